@@ -1,0 +1,72 @@
+// The game's sound bank and menu music through the engine's audio manager on the real
+// mixer, read from the packed kx.arc: every bank file loads as a sample, the sounds the
+// engine plays by name sound, and the menu segment starts the module. The mix is pulled
+// by hand, so the result does not depend on timing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/Audio.h"
+#include "engine/app/AudioSet.h"
+#include "engine/core/VFS.h"
+#include "platform/bass/Bass.h"
+#include "platform/bass/Mixer.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+int PeakOfRender(int frames) {
+  std::vector<int16_t> out(size_t(frames) * 2);
+  bass::DefaultMixer().Render(out.data(), frames);
+  int peak = 0;
+  for (int16_t value : out) peak = std::max(peak, std::abs(int(value)));
+  return peak;
+}
+
+class SoundBankTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string archive = std::string(PELLAVO_BINARY_DIR) + "/bin/kx.arc";
+    ASSERT_TRUE(testenv::FileExists(archive));
+    vfs::VFS::Instance().AddArchive(archive);
+    bass::DefaultMixer().HoldDevice(true);
+  }
+  void TearDown() override {
+    BASS_Free();
+    bass::DefaultMixer().HoldDevice(false);
+    vfs::VFS::Instance().RemoveArchives();
+  }
+};
+
+TEST_F(SoundBankTest, TheGamesSoundsAndMenuMusicPlayFromTheArchive) {
+  audio::Audio audio;
+  audio.Init("sounds/soundbank.lua");
+  const audio::AudioSet* bank = audio.GetSoundBank();
+  ASSERT_NE(bank, nullptr);
+  ASSERT_GT(bank->Size(), 0u);
+  for (const auto& item : *bank) {
+    for (const audio::SoundBankFile& file : item.second->files) {
+      EXPECT_NE(file.sampleId, 0u) << item.second->name << ": " << file.file;
+    }
+  }
+  EXPECT_EQ(PeakOfRender(1024), 0);
+
+  for (const char* name : {"screen_shift", "button_press", "button_rollover", "textbox_new_text", "block_select"}) {
+    const int channel = audio.PlaySound(name);
+    ASSERT_GT(channel, 0) << name;
+    EXPECT_GT(PeakOfRender(44100 / 20), 500) << name;
+    audio.StopSound(uint32_t(channel));
+  }
+
+  audio.PlaySegment("menu");
+  const uint32_t music = audio.GetMusicChannel();
+  ASSERT_NE(music, 0u);
+  EXPECT_TRUE(audio::IsChannelActive(music));
+  EXPECT_GT(PeakOfRender(44100), 500);
+}
+
+}  // namespace
