@@ -1,6 +1,7 @@
-// The game's sound bank and menu music through the engine's audio manager on the real
-// mixer, read from the packed kx.arc: every bank file loads as a sample, the sounds the
-// engine plays by name sound, and the menu segment starts the module. The mix is pulled
+// The game's sound bank and music through the engine's audio manager on the real mixer,
+// read from the packed kx.arc: every bank file loads as a sample, the sounds the engine
+// plays by name sound, the menu segment starts the module, and the game's themes and
+// stings play one after the other as the music object starts them. The mix is pulled
 // by hand, so the result does not depend on timing.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/app/Audio.h"
 #include "engine/app/AudioSet.h"
 #include "engine/core/VFS.h"
+#include "game/shell/Music.h"
 #include "platform/bass/Bass.h"
 #include "platform/bass/Mixer.h"
 #include "tests/platform/bass/MixerOutput.h"
@@ -62,6 +64,32 @@ TEST_F(SoundBankTest, TheGamesSoundsAndMenuMusicPlayFromTheArchive) {
   ASSERT_NE(music, 0u);
   EXPECT_TRUE(audio::IsChannelActive(music));
   EXPECT_GT(PeakOfRender(44100), 500);
+}
+
+TEST_F(SoundBankTest, TheMainThemePlaysAndAStingIsFollowedByTheThemeFromItsStart) {
+  audio::GetAudio().Init("sounds/soundbank.lua");
+  KivMusic music;
+  music.Init();
+  for (int32_t i = 0; i < KivMusic::kThemeCount; ++i) EXPECT_NE(music.ThemeSample(i), 0u) << i;
+  for (int32_t i = 0; i < KivMusic::kStingCount; ++i) EXPECT_NE(music.StingSample(i), 0u) << i;
+  ASSERT_NE(music.Channel(), 0u);
+  EXPECT_GT(PeakOfRender(44100 / 2), 500);
+
+  music.SetSting("victory");
+  const uint32_t sting = music.Channel();
+  ASSERT_NE(sting, 0u);
+  // The sting lasts a few seconds and then ends by itself.
+  int frames = 0;
+  while (audio::IsChannelActive(sting) && frames < 44100 * 10) {
+    PeakOfRender(4410);
+    frames += 4410;
+  }
+  EXPECT_FALSE(audio::IsChannelActive(sting));
+  EXPECT_GT(frames, 44100);
+  music.Update();
+  EXPECT_NE(music.Channel(), sting);
+  EXPECT_TRUE(audio::IsChannelActive(music.Channel()));
+  EXPECT_GT(PeakOfRender(44100 / 2), 500);
 }
 
 }  // namespace
