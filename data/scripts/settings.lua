@@ -1,6 +1,7 @@
 -- The settings screen (ui/settings.ui): volumes in steps of 10, check boxes for full
 -- screen, hints and movie help, the language of the texts, the profiles (create, choose
--- the next one, delete the current one) and a graph of the current profile's level scores.
+-- the next one, delete the current one after a question) and a graph of the current
+-- profile's level scores.
 
 -- The languages offered, in the list's order: the language's name (its file is
 -- "lang/<name>.lng") and the text key of its entry in the list.
@@ -210,12 +211,15 @@ end
 
 -- A new profile of the name and home town typed in (the home town stands beside the
 -- player's scores in the highscores and goes to the score server; it may stay empty).
--- When the menu's Play brought the player here, the play goes on with the new profile.
+-- Without a name a prompt asks for one, and the name box waits for the typing. When the
+-- menu's Play brought the player here, the play goes on with the new profile.
 function CreateProfile()
    local rms = GetRMS()
    local name = EditedText("ProfileName")
-   if name == "" then
-      name = "Player " .. (rms:GetProfileC() + 1)
+   if string.match(name, "^%s*$") then
+      FocusProfileName()
+      CreatePrompt("PROFILE_NAME_NEEDED", "DelayScript('FocusProfileName()', 0)")
+      return
    end
    local made = rms:AddProfile(name, "", EditedText("ProfileTown"))
    if made then
@@ -237,10 +241,25 @@ function NextProfile()
    ProfileChanged()
 end
 
+-- Delete asks first, naming the profile: its progress, coins, clothes and trophies go
+-- with it. "No" changes nothing; without the question's panel nothing is deleted.
 function DeleteProfile()
    local rms = GetRMS()
-   if rms:ProfileValid() then
-      rms:DeleteProfile(rms:GetCurrentProfile())
+   if not rms:ProfileValid() then
+      ProfileChanged()
+      return
+   end
+   local asked = rms:GetCurrentProfile()
+   if not AskQuestion("DELETE_PROFILE_QUESTION", rms:GetName(), "DeleteAskedProfile(" .. asked .. ")", "") then
+      LOG("No question panel to ask with: the profile stays")
+   end
+end
+
+-- "Yes" to the question: the profile asked about goes, while it is still the current one.
+function DeleteAskedProfile(asked)
+   local rms = GetRMS()
+   if rms:ProfileValid() and rms:GetCurrentProfile() == asked then
+      rms:DeleteProfile(asked)
       if rms:GetCurrentProfile() < 0 and rms:GetProfileC() > 0 then
          rms:SetProfile(0)
       end
