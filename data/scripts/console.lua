@@ -60,7 +60,7 @@ function LanguageFile(name)
    return "lang/" .. name .. ".lng"
 end
 
-local function HasLanguageFile(name)
+function HasLanguageFile(name)
    if io == nil then
       return name == "english"
    end

@@ -3,8 +3,10 @@
 -- the next one, delete the current one after a question) and a graph of the current
 -- profile's level scores.
 
--- The languages offered, in the list's order: the language's name (its file is
--- "lang/<name>.lng") and the text key of its entry in the list.
+-- The languages the game knows, in the list's order: the language's name (its file is
+-- "lang/<name>.lng") and the text key of its entry in the list. The list offers English
+-- and every other one whose file is there beside the program: choosing one without a file
+-- would silently stay English.
 Languages =
 {
    { Name = "english", Key = "LANGUAGE_ENGLISH" },
@@ -35,22 +37,25 @@ local function SetChecked(name, checked)
    end
 end
 
--- The list of languages, filled once, showing the profile's language.
-local function RefreshLanguageList(rms)
+-- The languages the list offers now, in its order.
+OfferedLanguages = {}
+
+-- The list of languages, filled afresh on each visit, showing the language in play.
+local function RefreshLanguageList()
    local list = SettingsWidget("LanguageList")
    if list == nil then
       return
    end
    list:Clear()
+   OfferedLanguages = {}
    for _, language in ipairs(Languages) do
-      list:AddOption(language.Key)
+      if language.Name == "english" or HasLanguageFile(language.Name) then
+         table.insert(OfferedLanguages, language)
+         list:AddOption(language.Key)
+      end
    end
-   local current = string.lower(rms:GetLanguage())
-   if current == "" then
-      current = "english"
-   end
-   for index, language in ipairs(Languages) do
-      if language.Name == current then
+   for index, language in ipairs(OfferedLanguages) do
+      if language.Name == Language then
          list:SetCurrentOption(index - 1)
       end
    end
@@ -165,7 +170,7 @@ function ChangeLanguage()
    if list == nil then
       return
    end
-   local language = Languages[list:GetSelected() + 1]
+   local language = OfferedLanguages[list:GetSelected() + 1]
    if language == nil then
       return
    end
@@ -269,7 +274,7 @@ function DeleteAskedProfile(asked)
 end
 
 function OnEnterSettings()
-   RefreshLanguageList(GetRMS())
+   RefreshLanguageList()
    RefreshSettings()
    -- Sent here by Play without a profile: a prompt says why, and the name box waits for
    -- the typing (again once the prompt's button has taken the focus).
