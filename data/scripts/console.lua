@@ -6,7 +6,7 @@
 --   ReloadGame()           when start-up is through, and again before the console keys are bound
 --   OnInitUI()             when the game's states are about to be made
 --   GoToState(name)        to enter the first screen ("menu")
---   QuitGame()             the window's close button and the Escape key
+--   QuitGame()             the window's close button, the menu's Quit and the Escape key
 --   CaptureAutoScreenshot(), CaptureMiniScreenshot()   the F3 and F4 keys
 --   OnStartBGEditor(), OnStopBGEditor() and the other scene-editor functions below
 
@@ -60,7 +60,7 @@ function LanguageFile(name)
    return "lang/" .. name .. ".lng"
 end
 
-local function HasLanguageFile(name)
+function HasLanguageFile(name)
    if io == nil then
       return name == "english"
    end
@@ -95,7 +95,7 @@ end
 -- trophy room, the trophy popup, the highscores' "connecting" notice, and the level's
 -- panels beside its display (ui/in_game.ui comes with the level state), each loaded
 -- hidden. The data screens come with the first screen.
-LevelPanels = { "ui/pause.ui", "ui/help_flash.ui", "ui/intro_dlg.ui", "ui/prompt.ui" }
+LevelPanels = { "ui/pause.ui", "ui/help_flash.ui", "ui/intro_dlg.ui", "ui/prompt.ui", "ui/question.ui" }
 -- The fashion popup and the fashion studio, which their objects look up.
 table.insert(LevelPanels, "ui/buy_popup.ui")
 table.insert(LevelPanels, "ui/fashion_studio.ui")
@@ -202,6 +202,59 @@ function AnswerPrompt()
    ShowPanel("prompt_dlg", false)
    local script = PromptScript
    PromptScript = ""
+   RunText(script)
+end
+
+-- A question with two answers, over any screen: "Yes" runs the one script, "No" (or
+-- Escape) the other. The panel covers the whole screen, so that nothing under it takes a
+-- click meanwhile. Over a level the level waits: unless it was paused already it is paused
+-- while the question shows, and "No" lets it go on with its clock where it stood.
+QuestionScripts = { Yes = "", No = "" }
+local questionPausedLevel = false
+
+function QuestionShown()
+   if GetUIMan == nil then
+      return false
+   end
+   local panel = GetUIMan():GetPanel("question_dlg")
+   return panel ~= nil and panel:GetIsVisible()
+end
+
+-- Asks the question of text key `key`, whose "%s" becomes `detail` (a name, say). False
+-- when there is no question panel to ask with: the caller decides what then.
+function AskQuestion(key, detail, yesScript, noScript)
+   if GetUIMan == nil or GetUIMan():GetPanel("question_dlg") == nil then
+      return false
+   end
+   if not questionPausedLevel and GetGame ~= nil and GetGame() ~= nil and not GetGame():IsPaused() then
+      -- Pausing does nothing unless the level is the screen in play. The pause card comes
+      -- to the front as it shows: the question comes after it.
+      GetGame():Pause(true)
+      questionPausedLevel = GetGame():IsPaused()
+   end
+   local panel = ShowPanel("question_dlg", true)
+   QuestionScripts = { Yes = yesScript or "", No = noScript or "" }
+   local text = panel:GetWidgetByName("question_txt")
+   if text ~= nil then
+      text:SetText(key)
+      if detail ~= nil then
+         -- The name goes in as it stands: a "%" in it is no pattern.
+         text:SetText((string.gsub(text:GetText(), "%%s", function() return detail end)))
+      end
+   end
+   return true
+end
+
+function AnswerQuestion(yes)
+   ShowPanel("question_dlg", false)
+   local script = yes and QuestionScripts.Yes or QuestionScripts.No
+   QuestionScripts = { Yes = "", No = "" }
+   if questionPausedLevel then
+      questionPausedLevel = false
+      if GetGame ~= nil and GetGame() ~= nil then
+         GetGame():Pause(false)
+      end
+   end
    RunText(script)
 end
 
@@ -394,8 +447,17 @@ end
 function OnExitGeneric()
 end
 
+-- Escape, the window's close button and the menu's Quit ask first; Escape while a question
+-- shows answers it "No". Without the question's panel the game quits at once, as there is
+-- no other way out.
 function QuitGame()
-   HardQuitGame()
+   if QuestionShown() then
+      AnswerQuestion(false)
+      return
+   end
+   if not AskQuestion("QUIT_QUESTION", nil, "HardQuitGame()", "") then
+      HardQuitGame()
+   end
 end
 
 -- Screenshots go to the working folder as pellavo_<date>_<n>.bmp; the mini one is half size.

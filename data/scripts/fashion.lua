@@ -3,7 +3,8 @@
 -- After a won level and its summary, the end-of-level popup runs CheckShowPopup(true): the
 -- popup "buy_popup" offers three pieces that the player does not own yet. A buy button
 -- buys its offer once per opening (GetFashionPopup():OnBuyItem), for "fashion_cost"
--- coins, and then the studio "fashion_studio" opens, where the player dresses the heroine.
+-- coins; the heroine wears it at once, and the studio "fashion_studio" opens, where the
+-- player sees it on her and may dress her otherwise.
 
 -- Pieces per slot that the clothes table holds (scripts/items.lua).
 FASHION_PIECES = 6
@@ -27,6 +28,16 @@ local function AddPiece(vars, slot, piece)
       vars:AddUpperPiece(piece)
    else
       vars:AddLowerPiece(piece)
+   end
+end
+
+local function WearPiece(vars, slot, piece)
+   if slot == "head" then
+      vars:SetCurrentHead(piece)
+   elseif slot == "upper" then
+      vars:SetCurrentUpper(piece)
+   else
+      vars:SetCurrentLower(piece)
    end
 end
 
@@ -121,7 +132,7 @@ function ShowFashionPrice(vars, offers)
 end
 
 -- The buy button of box `box`: the offer becomes the player's, for "fashion_cost" coins,
--- and the studio opens to try it on.
+-- she wears it at once, and the studio opens showing it on her.
 function BuyFashionItem(box)
    local offer = FashionOffers[box]
    local vars = GetVars()
@@ -134,6 +145,7 @@ function BuyFashionItem(box)
    end
    vars:AddCoins(-cost)
    AddPiece(vars, offer[1], offer[2])
+   WearPiece(vars, offer[1], offer[2])
    CloseFashionPopup()
    OpenStudio()
 end

@@ -4,6 +4,8 @@
 -- of the flower colours it deals and of the kinds its random blocks draw, and the theme it
 -- plays. Index is the level's slot in the profile (Index - 1): the story's levels come
 -- first, in play order, then the levels of free play.
+-- country and city name the level's place, which the summary's title shows: each level
+-- has a town of its own.
 -- Region, Scene and Spells are the game scripts' own (scripts/progress.lua): the map region
 -- a level belongs to, the scene behind its board, and what each of the six spells (match,
 -- fireball, tilegrab, flowerblast, time, lightning) costs there, 0 keeping it out.
@@ -21,7 +23,7 @@ Levels =
       Spells = { 6, 8, 0, 0, 6, 0 },
    },
    {
-      Index = 2, LevelName = "puzzle", country = "COUNTRY_KIRAVEL", city = "lumenhai",
+      Index = 2, LevelName = "puzzle", country = "COUNTRY_KIRAVEL", city = "tesselle",
       Layout = "levels/puzzle.lua", BG = 1, Region = 1, Scene = "backgrounds/kiravel.lua",
       Goal1 = "clear_board", Failure = "time_120",
       flower_1 = 10000,
@@ -39,7 +41,7 @@ Levels =
       Spells = { 8, 10, 0, 0, 6, 0 },
    },
    {
-      Index = 4, LevelName = "lantern", country = "COUNTRY_KIRAVEL", city = "jadeport",
+      Index = 4, LevelName = "lantern", country = "COUNTRY_KIRAVEL", city = "embervale",
       Layout = "levels/level_04.lua", BG = 1, Region = 1, Scene = "backgrounds/kiravel.lua",
       Goal1 = "blue_blocks_45", Failure = "moves_45",
       flower_1 = 14, flower_2 = 8, flower_3 = 8,
@@ -66,7 +68,7 @@ Levels =
       Spells = { 0, 0, 0, 0, 0, 0 },
    },
    {
-      Index = 7, LevelName = "stonepath", country = "COUNTRY_SORRAMI", city = "hanavell",
+      Index = 7, LevelName = "stonepath", country = "COUNTRY_SORRAMI", city = "kosekai",
       Layout = "levels/level_07.lua", BG = 2, Region = 2, Scene = "backgrounds/sorrami.lua",
       Goal1 = "clear_board", Failure = "time_150",
       flower_2 = 10000,
@@ -84,7 +86,7 @@ Levels =
       Spells = { 8, 10, 0, 10, 0, 12 },
    },
    {
-      Index = 9, LevelName = "moonpond", country = "COUNTRY_SORRAMI", city = "mirukai",
+      Index = 9, LevelName = "moonpond", country = "COUNTRY_SORRAMI", city = "tsukinara",
       Layout = "levels/level_09.lua", BG = 2, Region = 2, Scene = "backgrounds/sorrami.lua",
       Goal1 = "blocks_200", Failure = "time_240",
       flower_1 = 10, flower_4 = 10, flower_5 = 10,
@@ -111,7 +113,7 @@ Levels =
       Spells = { 8, 10, 8, 10, 0, 12 },
    },
    {
-      Index = 12, LevelName = "spicemarket", country = "COUNTRY_TAVANDA", city = "varunell",
+      Index = 12, LevelName = "spicemarket", country = "COUNTRY_TAVANDA", city = "marisca",
       Layout = "levels/level_12.lua", BG = 3, Region = 3, Scene = "backgrounds/tavanda.lua",
       Goal1 = "moves_20", Goal2 = "turn_tiles", Failure = "time_200",
       flower_2 = 10, flower_3 = 10, flower_4 = 10,
@@ -129,7 +131,7 @@ Levels =
       Spells = { 0, 0, 0, 0, 0, 0 },
    },
    {
-      Index = 14, LevelName = "monsoon", country = "COUNTRY_TAVANDA", city = "sarawind",
+      Index = 14, LevelName = "monsoon", country = "COUNTRY_TAVANDA", city = "pelunara",
       Layout = "levels/level_14.lua", BG = 3, Region = 3, Scene = "backgrounds/tavanda.lua",
       Goal1 = "turn_tiles", Failure = "time_300",
       flower_1 = 10, flower_2 = 10, flower_3 = 10,
@@ -156,7 +158,7 @@ Levels =
       Spells = { 8, 10, 8, 10, 6, 12 },
    },
    {
-      Index = 17, LevelName = "bamboo", country = "COUNTRY_STILLWATER", city = "mossbend",
+      Index = 17, LevelName = "bamboo", country = "COUNTRY_STILLWATER", city = "fernwade",
       Layout = "levels/level_17.lua", BG = 0, Region = 0, Scene = "backgrounds/stillwater.lua",
       Goal1 = "turn_tiles", Failure = "time_240",
       flower_2 = 10, flower_4 = 10, flower_5 = 10,
@@ -174,7 +176,7 @@ Levels =
       Spells = { 8, 10, 8, 10, 6, 12 },
    },
    {
-      Index = 19, LevelName = "paperlanterns", country = "COUNTRY_STILLWATER", city = "reedhollow",
+      Index = 19, LevelName = "paperlanterns", country = "COUNTRY_STILLWATER", city = "glimmerby",
       Layout = "levels/level_19.lua", BG = 0, Region = 0, Scene = "backgrounds/stillwater.lua",
       Goal1 = "clear_board", Failure = "time_120",
       flower_3 = 10000,

@@ -287,8 +287,9 @@ local function ProfileReady(play)
    return false
 end
 
--- The menu's buttons: the story goes on on the map of the story; free play has a map of
--- its own, whose levels open once the story is told.
+-- The menu's buttons: the story goes on on the map of the story, after its first chapter
+-- while the first level is not yet won (the story screen's Continue leads to the map);
+-- free play has a map of its own, whose levels open once the story is told.
 function PlayStory()
    if not ProfileReady("story") then
       return
@@ -296,6 +297,10 @@ function PlayStory()
    local vars = Vars()
    if vars ~= nil then
       vars:SetFreeplay(false)
+   end
+   if LevelOrder[1] ~= nil and not IsLevelWon(LevelOrder[1], false) then
+      OpenStory()
+      return
    end
    MapAsia()
 end

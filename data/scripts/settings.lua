@@ -1,9 +1,12 @@
 -- The settings screen (ui/settings.ui): volumes in steps of 10, check boxes for full
 -- screen, hints and movie help, the language of the texts, the profiles (create, choose
--- the next one, delete the current one) and a graph of the current profile's level scores.
+-- the next one, delete the current one after a question) and a graph of the current
+-- profile's level scores.
 
--- The languages offered, in the list's order: the language's name (its file is
--- "lang/<name>.lng") and the text key of its entry in the list.
+-- The languages the game knows, in the list's order: the language's name (its file is
+-- "lang/<name>.lng") and the text key of its entry in the list. The list offers English
+-- and every other one whose file is there beside the program: choosing one without a file
+-- would silently stay English.
 Languages =
 {
    { Name = "english", Key = "LANGUAGE_ENGLISH" },
@@ -34,22 +37,25 @@ local function SetChecked(name, checked)
    end
 end
 
--- The list of languages, filled once, showing the profile's language.
-local function RefreshLanguageList(rms)
+-- The languages the list offers now, in its order.
+OfferedLanguages = {}
+
+-- The list of languages, filled afresh on each visit, showing the language in play.
+local function RefreshLanguageList()
    local list = SettingsWidget("LanguageList")
    if list == nil then
       return
    end
    list:Clear()
+   OfferedLanguages = {}
    for _, language in ipairs(Languages) do
-      list:AddOption(language.Key)
+      if language.Name == "english" or HasLanguageFile(language.Name) then
+         table.insert(OfferedLanguages, language)
+         list:AddOption(language.Key)
+      end
    end
-   local current = string.lower(rms:GetLanguage())
-   if current == "" then
-      current = "english"
-   end
-   for index, language in ipairs(Languages) do
-      if language.Name == current then
+   for index, language in ipairs(OfferedLanguages) do
+      if language.Name == Language then
          list:SetCurrentOption(index - 1)
       end
    end
@@ -164,7 +170,7 @@ function ChangeLanguage()
    if list == nil then
       return
    end
-   local language = Languages[list:GetSelected() + 1]
+   local language = OfferedLanguages[list:GetSelected() + 1]
    if language == nil then
       return
    end
@@ -210,12 +216,15 @@ end
 
 -- A new profile of the name and home town typed in (the home town stands beside the
 -- player's scores in the highscores and goes to the score server; it may stay empty).
--- When the menu's Play brought the player here, the play goes on with the new profile.
+-- Without a name a prompt asks for one, and the name box waits for the typing. When the
+-- menu's Play brought the player here, the play goes on with the new profile.
 function CreateProfile()
    local rms = GetRMS()
    local name = EditedText("ProfileName")
-   if name == "" then
-      name = "Player " .. (rms:GetProfileC() + 1)
+   if string.match(name, "^%s*$") then
+      FocusProfileName()
+      CreatePrompt("PROFILE_NAME_NEEDED", "DelayScript('FocusProfileName()', 0)")
+      return
    end
    local made = rms:AddProfile(name, "", EditedText("ProfileTown"))
    if made then
@@ -237,10 +246,25 @@ function NextProfile()
    ProfileChanged()
 end
 
+-- Delete asks first, naming the profile: its progress, coins, clothes and trophies go
+-- with it. "No" changes nothing; without the question's panel nothing is deleted.
 function DeleteProfile()
    local rms = GetRMS()
-   if rms:ProfileValid() then
-      rms:DeleteProfile(rms:GetCurrentProfile())
+   if not rms:ProfileValid() then
+      ProfileChanged()
+      return
+   end
+   local asked = rms:GetCurrentProfile()
+   if not AskQuestion("DELETE_PROFILE_QUESTION", rms:GetName(), "DeleteAskedProfile(" .. asked .. ")", "") then
+      LOG("No question panel to ask with: the profile stays")
+   end
+end
+
+-- "Yes" to the question: the profile asked about goes, while it is still the current one.
+function DeleteAskedProfile(asked)
+   local rms = GetRMS()
+   if rms:ProfileValid() and rms:GetCurrentProfile() == asked then
+      rms:DeleteProfile(asked)
       if rms:GetCurrentProfile() < 0 and rms:GetProfileC() > 0 then
          rms:SetProfile(0)
       end
@@ -250,7 +274,7 @@ function DeleteProfile()
 end
 
 function OnEnterSettings()
-   RefreshLanguageList(GetRMS())
+   RefreshLanguageList()
    RefreshSettings()
    -- Sent here by Play without a profile: a prompt says why, and the name box waits for
    -- the typing (again once the prompt's button has taken the focus).

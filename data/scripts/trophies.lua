@@ -6,8 +6,9 @@
 --   flower_game     Value1 plain flowers cleared by chains over the whole game
 --   flower_set_row  Value1 chains in a row in one level, each clearing at least Value2 plain
 --                   flowers (a chain without plain flowers neither counts nor breaks the row)
---   time_remaining  Value1 won timed levels in a row, each with at least Value2 percent of
---                   its time left (a level without a clock neither counts nor breaks the row)
+--   time_remaining  Value1 won timed levels, each with at least Value2 percent of its time
+--                   left, with no timed level won with less between them (a lost level, or
+--                   one without a clock, neither counts nor breaks the run)
 -- A plain flower is a flower without a multiplier: the double and triple flowers and the
 -- other blocks of a chain are not counted as flowers, so the texts say "plain flowers".
 --   fashion         Value1 percent of the clothes owned
@@ -113,7 +114,7 @@ KIV_TROPHIES =
       Index = 11,
       Name = "TROPHY_11_NAME",
       Description_Text = "TROPHY_11_DESC",
-      Condition_Text = "Win 3 timed levels in a row with a quarter of the time left.",
+      Condition_Text = "Win 3 timed levels with a quarter of the time left, with no timed win below that between them.",
       Condition = "time_remaining",
       Value1 = 3,
       Value2 = 25,
@@ -122,7 +123,7 @@ KIV_TROPHIES =
       Index = 12,
       Name = "TROPHY_12_NAME",
       Description_Text = "TROPHY_12_DESC",
-      Condition_Text = "Win 5 timed levels in a row with half of the time left.",
+      Condition_Text = "Win 5 timed levels with half of the time left, with no timed win below that between them.",
       Condition = "time_remaining",
       Value1 = 5,
       Value2 = 50,

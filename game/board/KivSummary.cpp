@@ -69,7 +69,11 @@ GameRMS* KivSummary::Profiles() {
 void KivSummary::FindWidgets() {
   ui::UIWidget* panel = panel_.Get();
   auto find = [panel](const std::string& name) { return panel ? panel->GetWidgetByName(name) : nullptr; };
-  for (int32_t i = 0; i < kValueCount; ++i) valueWidgets_[static_cast<size_t>(i)].Reset(find(kValueWidgets[i]));
+  for (int32_t i = 0; i < kValueCount; ++i) {
+    valueWidgets_[static_cast<size_t>(i)].Reset(find(kValueWidgets[i]));
+    labels_[static_cast<size_t>(i)].Reset(find(std::string(kValueWidgets[i]) + kLabelSuffix));
+  }
+  result_.Reset(find(kResultWidget));
   title_.Reset(find("summary_txt"));
   player_.Reset(find("summary_player"));
   for (int32_t row = 0; row < kRowCount; ++row) {
@@ -96,6 +100,7 @@ void KivSummary::Start(bool victory) {
   const bool profile = profiles && profiles->ProfileValid();
 
   victory_ = victory;
+  clock_ = board.HasClock();
   forced_ = waiting_ = complete_ = false;
   step_ = kStepDelay;
   countUp_.factor = kCountFactor;
@@ -121,6 +126,7 @@ void KivSummary::Start(bool victory) {
   ResetCountUp(0);
   panel_.Renew();
   FindWidgets();
+  ShowRows();
   ShowValues();
   entries_.fill(HighscoreEntry{});
   offline_ = false;
@@ -174,6 +180,7 @@ void KivSummary::SubmitScore(bool victory, int32_t slot) {
 void KivSummary::FollowPanel() {
   if (!panel_.Renew()) return;
   FindWidgets();
+  ShowRows();
   ShowValues();
   ShowHeading();
   ShowOnline();
@@ -192,7 +199,33 @@ void KivSummary::ShowValues() {
   }
 }
 
+bool KivSummary::RowShown(int32_t index) const { return clock_ || (index != kTimeLeft && index != kTimeBonus); }
+
+void KivSummary::ShowRows() {
+  for (int32_t i = 0; i < kValueCount; ++i) {
+    for (const ui::WidgetHandle* widget : {&valueWidgets_[static_cast<size_t>(i)], &labels_[static_cast<size_t>(i)]}) {
+      if (*widget) (*widget)->SetIsVisible(RowShown(i));
+    }
+  }
+  // The rows stand one under the other at the spacing of the first two, which no time row
+  // moves: each shown row takes the next place.
+  const ui::WidgetHandle& first = valueWidgets_[0];
+  const ui::WidgetHandle& second = valueWidgets_[1];
+  if (!first || !second) return;
+  const float top = first->GetPosition().y;
+  const float spacing = second->GetPosition().y - top;
+  int32_t place = 0;
+  for (int32_t i = 0; i < kValueCount; ++i) {
+    if (!RowShown(i)) continue;
+    const float y = top + spacing * static_cast<float>(place++);
+    for (const ui::WidgetHandle* widget : {&valueWidgets_[static_cast<size_t>(i)], &labels_[static_cast<size_t>(i)]}) {
+      if (*widget) (*widget)->SetPositionRelativeToParent(math::Vec2((*widget)->GetPosition().x, y));
+    }
+  }
+}
+
 void KivSummary::ShowHeading() {
+  SetText(result_, victory_ ? kWonText : kLostText);
   const LevelData* level = board_ ? board_->GetLevel() : nullptr;
   if (title_ && level) {
     title_->SetWideText(JoinLocalizedStrings(level->country, "CITY_" + level->city, true));
@@ -285,6 +318,8 @@ void KivSummary::Tick(float dt) {
     return;
   }
   ++step_;
+  // Rows that do not show are not waited for.
+  while (step_ < kStepDone && !RowShown(step_)) ++step_;
   StopSound();
   if (step_ < kStepDone) {
     pause_.remaining = kPause;

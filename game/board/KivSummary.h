@@ -15,13 +15,14 @@ namespace web {
 class HighscoreServer;
 }
 
-// The summary at the end of a level: it counts the level's results up one after the
-// other in the panel "summary" (tokens, coins, raw score, time left, time bonus, final
-// score, best score) with a sound while a number runs, keeps the best score of the level
-// in the profile, saves the profile, and fills the panel's five online highscore rows
-// from the score server's reply (or says that it is offline). Scripts enable and start it;
-// the level state ticks it
-// and gives it the board of the level. Should the panel be rebuilt from its file
+// The summary at the end of a level: a heading says whether the level was won or lost;
+// it counts the level's results up one after the other in the panel "summary" (tokens,
+// coins, raw score, time left, time bonus, final score, best score) with a sound while a
+// number runs, keeps the best score of the level in the profile, saves the profile, and
+// fills the panel's five online highscore rows from the score server's reply (or says
+// that it is offline). A level without a clock shows no time rows: the two rows and their
+// captions hide, and the rows below close up at the spacing of the first two rows. Scripts
+// enable and start it; the level state ticks it and gives it the board of the level. Should the panel be rebuilt from its file
 // meanwhile, the summary finds its widgets in the new one and shows there what it had
 // shown: the values counted so far, the title, the player, the rows, the note, the button.
 class KivSummary {
@@ -41,6 +42,12 @@ class KivSummary {
   // reached (the rows then stay empty).
   static constexpr const char* kOnlineNote = "summary_online";
   static constexpr const char* kOfflineText = "SUMMARY_OFFLINE";
+  // The heading that says how the level ended, from the victory flag of Start.
+  static constexpr const char* kResultWidget = "summary_result";
+  static constexpr const char* kWonText = "SUMMARY_WON";
+  static constexpr const char* kLostText = "SUMMARY_LOST";
+  // Each value widget's caption: the value widget's name followed by this.
+  static constexpr const char* kLabelSuffix = "_label";
   // The value widgets, in counting order.
   static constexpr const char* kValueWidgets[kValueCount] = {
       "tokens_collected_val", "coins_collected_val", "raw_score_val", "time_left",
@@ -84,6 +91,8 @@ class KivSummary {
   bool IsWaiting() const { return waiting_; }
   int32_t GetStep() const { return step_; }
   int32_t GetValue(int32_t index) const { return values_[static_cast<size_t>(index)]; }
+  // The level of the last Start ran against a clock: the time rows show.
+  bool ShowsTime() const { return clock_; }
   const std::array<HighscoreEntry, kRowCount>& GetEntries() const { return entries_; }
 
  private:
@@ -97,8 +106,11 @@ class KivSummary {
   // Each value as far as it was counted: the values before the current step in full, the
   // current one as far as the count-up got, the rest 0.
   void ShowValues();
-  // The level's country and city, and the player's name.
+  // Won or lost, the level's country and city, and the player's name.
   void ShowHeading();
+  // The time rows show only for a level with a clock; the rows below them close up.
+  bool RowShown(int32_t index) const;
+  void ShowRows();
   // The online rows of the entries with a score, and the note.
   void ShowOnline();
   // Greyed and disabled until the summary is complete.
@@ -110,6 +122,8 @@ class KivSummary {
 
   ui::PanelHandle panel_{kPanel};
   std::array<ui::WidgetHandle, kValueCount> valueWidgets_;
+  std::array<ui::WidgetHandle, kValueCount> labels_;
+  ui::WidgetHandle result_;
   ui::WidgetHandle title_;
   ui::WidgetHandle player_;
   std::array<std::array<ui::WidgetHandle, 3>, kRowCount> rows_;
@@ -123,6 +137,7 @@ class KivSummary {
   CountdownTimer initialDelay_;
   uint32_t soundChannel_ = 0;
   bool victory_ = false;
+  bool clock_ = true;
   std::array<HighscoreEntry, kRowCount> entries_;
   bool enabled_ = false;
   bool forced_ = false;

@@ -284,6 +284,7 @@ void KivWell::LoadGoals() {
     if (goal) goal->PlaceIcon(math::Vec2(0.0f, 0.01f + 0.05f * static_cast<float>(placed++)));
   }
   if (failGoal_) failGoal_->PlaceIcon(math::Vec2(0.0f, 0.01f + 0.05f * static_cast<float>(placed)));
+  ShowTimerBars();
 }
 
 KivGoal* KivWell::GetGoal(int32_t slot) const {
@@ -304,8 +305,24 @@ int32_t KivWell::RemainingFailValue() const {
 }
 
 int32_t KivWell::RemainingTimePercent() const {
-  if (!failGoal_ || failGoal_->kind != KivGoal::kTime) return 0;
+  if (!HasClock()) return 0;
   return static_cast<const KivTimeGoal*>(failGoal_.get())->RemainingPercent();
+}
+
+bool KivWell::HasClock() const { return failGoal_ && failGoal_->kind == KivGoal::kTime; }
+
+bool KivWell::HasTimeGoal() const {
+  if (HasClock()) return true;
+  return std::any_of(goals_.begin(), goals_.end(),
+                     [](const std::unique_ptr<KivGoal>& goal) { return goal && goal->kind == KivGoal::kTime; });
+}
+
+void KivWell::ShowTimerBars() {
+  if (!hud_ || !hud_->panel) return;
+  const bool shown = HasTimeGoal();
+  for (const char* name : {"timer_bar", "timer_bar_overlay"}) {
+    if (ui::UIWidget* bar = hud_->panel->GetWidgetByName(name)) bar->SetIsVisible(shown);
+  }
 }
 
 void KivWell::InitUI() {
@@ -321,6 +338,7 @@ void KivWell::InitUI() {
   hud_->gold = gold_;
   hud_->zenShown = zen_;
   ShowPuzzleReset();
+  ShowTimerBars();
   TakeDisplayPlaces();
 }
 
@@ -333,7 +351,8 @@ void KivWell::TakeDisplayPlaces() {
 }
 
 void KivWell::FollowDisplay() {
-  if (hud_ && hud_->FollowPanel()) {
+  const bool rebuilt = hud_ && hud_->FollowPanel();
+  if (rebuilt) {
     // The rebuilt panel shows what its file says: every spell bar empty, "Start again".
     ShowPuzzleReset();
     ShowSpellBars();
@@ -343,6 +362,8 @@ void KivWell::FollowDisplay() {
     if (goal) goal->FollowDisplay();
   }
   if (failGoal_) failGoal_->FollowDisplay();
+  // After the goals: a TIME goal may have just made the bar's overlay in the new panel.
+  if (rebuilt) ShowTimerBars();
 }
 
 void KivWell::ShowPuzzleReset() {

@@ -165,6 +165,9 @@ class KivWell : public well::GameWell {
   void ShowPuzzleReset();
   // Each spell bar shows while its spell costs zen in this level, filled with its charge.
   void ShowSpellBars();
+  // The timer bar and its overlay show only in a level with a time goal: one without
+  // would show the bar as the last timed level left it.
+  void ShowTimerBars();
   bool HasBlocks();
   // The 15 x 12 grid and a fresh floor record for every cell.
   void SetupBlockInfo();
@@ -201,11 +204,16 @@ class KivWell : public well::GameWell {
   void TakeLevelTime(float seconds);
   void StartEnterFade(const std::string& script);
   void StartLeaveFade(const std::string& script);
-  void StartTimeWarning(const math::Vec2& position, const math::Vec2& size, int32_t value);
+  // The countdown number from the first point to the second, and its sound.
+  void StartTimeWarning(const math::Vec2& from, const math::Vec2& to, int32_t value);
   // The fail goal's remaining count (its Count less its progress), 0 without one.
   int32_t RemainingFailValue() const;
   // 100 x the share of a TIME fail goal's time left, truncated; 0 without one.
   int32_t RemainingTimePercent() const;
+  // The level runs against a clock: its fail goal is a TIME goal.
+  bool HasClock() const;
+  // One of the level's goals, its fail goal included, is a TIME goal: the timer bar shows.
+  bool HasTimeGoal() const;
   // The time spell: level x `time_token` seconds at the pointer; in free play, where the
   // clock never runs out, level x the time-spell points instead.
   void CastTimeSpell(int32_t level);

@@ -244,9 +244,8 @@ void KivWell::TakeLevelTime(float seconds) {
   failGoal_->progress = std::max(0.0f, failGoal_->progress - seconds);
 }
 
-void KivWell::StartTimeWarning(const math::Vec2& position, const math::Vec2& size,
-                               int32_t value) {
-  if (KivWellSFX* sfx = GetKivSFX()) sfx->StartWarning(position, size, value);
+void KivWell::StartTimeWarning(const math::Vec2& from, const math::Vec2& to, int32_t value) {
+  if (KivWellSFX* sfx = GetKivSFX()) sfx->StartWarning(from, to, value);
   PlaySoundNow("time_warning");
 }
 

@@ -200,9 +200,10 @@ void KivWellSFX::AddLightning(const math::Vec2& from, const math::Vec2& to) {
   bolts_.push_back(std::move(bolt));
 }
 
-void KivWellSFX::StartWarning(const math::Vec2& position, const math::Vec2& size, int32_t value) {
-  warningStart_ = position;
-  warningEnd_ = position + size;
+void KivWellSFX::StartWarning(const math::Vec2& from, const math::Vec2& to, int32_t value) {
+  warningStart_ = from;
+  // The second point is where the number ends (the timer bar's point), not a size to add.
+  warningEnd_ = to;
   warningValue_ = value;
   warningTimer_.remaining = warningTimer_.duration;
 }

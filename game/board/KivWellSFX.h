@@ -81,8 +81,11 @@ class KivWellSFX : public well::WellSFX {
   void AddLightning(const math::Vec2& from, const math::Vec2& to);
   // count particles of a set at a screen point; nothing for a slot without a set.
   void EmitAt(int32_t set, int32_t count, const math::Vec2& position);
-  // The time warning's countdown number.
-  void StartWarning(const math::Vec2& position, const math::Vec2& size, int32_t value);
+  // The time warning's countdown number, flying from one point (the board's middle) to
+  // the other (the timer bar's point) over its second.
+  void StartWarning(const math::Vec2& from, const math::Vec2& to, int32_t value);
+  const math::Vec2& GetWarningStart() const { return warningStart_; }
+  const math::Vec2& GetWarningEnd() const { return warningEnd_; }
 
   well::Part2DSFXSet* GetSet(int32_t index) const;
   well::TextSFX* GetTexts() const { return texts_; }

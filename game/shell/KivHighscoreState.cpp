@@ -14,7 +14,10 @@
 KivHighscoreState::KivHighscoreState(camera::Camera* screenCamera, const std::string& panelFile,
                                      const std::string& enter, const std::string& exit,
                                      const std::string& backgroundFile)
-    : KivMenuScreen(screenCamera, panelFile, enter, exit, backgroundFile) {}
+    : KivMenuScreen(screenCamera, panelFile, enter, exit, backgroundFile) {
+  // Reading the address stores the default in the settings when they have none.
+  KivHighscoreServer::Instance().GetScriptUrl();
+}
 
 bool KivHighscoreState::OnEnter() {
   KivMenuScreen::OnEnter();

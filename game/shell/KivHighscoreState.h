@@ -35,6 +35,9 @@ class KivHighscoreState : public KivMenuScreen {
     int32_t position = 0;  // below 1: an empty row
   };
 
+  // Made at every start: it reads the score server's address from the settings then, so
+  // that kv.lua holds the setting (the default, for the player to change) from the first
+  // run on, whether or not that run ever asks the server.
   KivHighscoreState(camera::Camera* camera, const std::string& panelFile, const std::string& enterScript,
                     const std::string& exitScript, const std::string& backgroundFile);
   ~KivHighscoreState() override = default;

@@ -47,7 +47,8 @@ TEST_F(CheatProfileTest, AProfileOfTheCheatNameReachesTheEditorThroughTheSetting
       {"a profile made with the cheat name", "GetRMS():AddProfile('Let_Me_Play_On', '', 'english') ProfileChanged()", true},
       {"the next profile, Anna", "NextProfile()", false},
       {"the cheater's again", "NextProfile()", true},
-      {"the cheater's deleted", "DeleteProfile()", false},
+      // Delete asks first (the question is the console script's); "Yes" runs this.
+      {"the cheater's deleted", "DeleteAskedProfile(GetRMS():GetCurrentProfile())", false},
   };
   for (const Case& c : cases) {
     Run(c.script);

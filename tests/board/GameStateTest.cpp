@@ -782,6 +782,51 @@ TEST_F(GameStateTest, ARebuiltDisplayShowsTheLevelAsItWasAndPlayGoesOn) {
   EXPECT_EQ(state_->GetAvatar(), nullptr);
 }
 
+// The timer bar shows in a level with a time goal (its clock, or a goal of time to play
+// through) and nowhere else: a level without one does not show the bar as the timed level
+// before it left it, nor after its display is rebuilt.
+TEST_F(GameStateTest, TheTimerBarShowsOnlyInALevelWithATimeGoal) {
+  testenv::WriteFile(KivHana::kSetupFile, "Character = { { Name = 'hair', Parts = { 'hair1' } } }\n");
+  testenv::WriteFile(KivDresses::kItemsFile, "Clothes = {}\n");
+  testenv::WriteFile("ui/in_game.ui", DisplayFile());
+  ASSERT_NE(ui::GetUIMan().AddPanel("ui/in_game.ui"), nullptr);
+  testenv::WriteFile("timer_levels.lua",
+                     "Levels = { { LevelName = 'untimed', Layout = 'first.lua', Goal1 = 'tiles', flower_1 = 1,\n"
+                     "             GenMode = 'PUZZLE' },\n"
+                     "           { LevelName = 'calm', Layout = 'first.lua', Goal1 = 'clock', flower_1 = 1,\n"
+                     "             GenMode = 'PUZZLE' } }\n");
+  LevelInfo::Instance().LoadLevels("timer_levels.lua");
+  Run("function UpdateSpellUI() end");
+  KivVars::Instance().SetValue(KivHelp::kHintsOffVar, 1);
+  const auto bars = [this] {
+    std::string shown;
+    for (const char* name : {"timer_bar", "timer_bar_overlay"}) {
+      ui::UIWidget* bar = Panel("in_game")->GetWidgetByName(name);
+      shown += bar ? (bar->GetIsVisible() ? "1" : "0") : "-";
+    }
+    return shown;
+  };
+  const auto play = [this](const char* level) {
+    state_->LoadLevel(level);
+    state_->OnEnter();
+    StateFrames(20);
+    state_->Render();
+  };
+
+  play("first");
+  EXPECT_EQ(bars(), "11") << "the level's clock";
+  ASSERT_GT(state_->GetBoard()->GetFailGoal()->progress, 0.0f);
+  play("untimed");
+  EXPECT_EQ(bars(), "00") << "no clock: no bar";
+  Run("GetUIMan():RefreshActive()");
+  state_->Render();
+  EXPECT_EQ(bars(), "0-") << "nor in the rebuilt display";
+  play("calm");
+  EXPECT_EQ(bars(), "11") << "a goal of time to play through";
+  play("untimed");
+  EXPECT_EQ(bars(), "00");
+}
+
 TEST_F(GameStateTest, RebuiltPauseAndHelpPanelsFollowThePauseMode) {
   for (const char* name : {"pause", "help_flash"}) {
     testenv::WriteFile(std::string("ui/") + name + ".ui",

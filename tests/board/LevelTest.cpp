@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UIProgress.h"
+#include "engine/ui/UIWidget.h"
 #include "game/board/KivGameHud.h"
 #include "game/board/KivGoal.h"
 #include "game/board/KivReshuffle.h"
 #include "game/board/KivScore.h"
+#include "game/board/KivWellSFX.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivDresses.h"
 #include "game/shell/KivHana.h"
@@ -188,6 +191,32 @@ TEST_F(GoalTest, TimeWarningsAtThirtyTwentyTenAndEachSecondBelow) {
   const std::vector<int> expected = {30, 20, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
   EXPECT_EQ(warned, expected);
   EXPECT_TRUE(clock->IsMet());
+}
+
+// The countdown number flies from the board's middle to the timer bar's point, where the
+// time used has brought the bar: the second point is its end, not a size added to the first.
+TEST_F(GoalTest, TheCountdownEndsAtTheTimerBarsPoint) {
+  ui::UIWidget* display = Make(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+  display->SetName("in_game");
+  Make<ui::UIProgress>(math::Vec2(0.1f, 0.4f), math::Vec2(0.02f, 0.2f), display)->SetName("timer_bar");
+  LoadLevel("{ GoalName = 'clock', Type = 'TIME', Count = 60 },",
+            "{ LevelName = 'test', Layout = 'level.lua', Failure = 'clock', flower_1 = 1 },",
+            WellFile(1));
+  KivGoal* clock = board_->GetFailGoal();
+  ASSERT_NE(clock, nullptr);
+  KivWellSFX* effects = board_->GetKivSFX();
+  ASSERT_NE(effects, nullptr);
+  const math::Vec2 origin = board_->GetOrigin();
+  for (const float used : {29.5f, 50.5f}) {  // 30 seconds left, then 9
+    SCOPED_TRACE(used);
+    ClearSounds();
+    clock->AddProgress(used - clock->progress);
+    ASSERT_EQ(Played("time_warning"), 1u);
+    EXPECT_FLOAT_EQ(effects->GetWarningStart().x, (origin.x + 1.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(effects->GetWarningStart().y, (origin.y + 1.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(effects->GetWarningEnd().x, 0.11f) << "the bar's middle";
+    EXPECT_FLOAT_EQ(effects->GetWarningEnd().y, 0.4f + 0.2f * used / 60.0f) << "the bar's point";
+  }
 }
 
 TEST_F(GoalTest, AClockBeyondTheIntegerRangeTicksWithoutWarningOrOverflow) {

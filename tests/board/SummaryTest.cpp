@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -230,6 +231,122 @@ TEST_F(SummaryTest, StartDoesNothingWithoutABoardOrWhileDisabled) {
   summary().Start(true);
   EXPECT_EQ(summary().GetStep(), KivSummary::kStepDone);
   EXPECT_EQ(rms_->GetScore(2), 0);
+}
+
+// --- The heading and the rows as the game lays them out ---
+
+// The summary's panel with the heading, and each value beside its caption, the rows 0.05
+// apart from 0.2 down.
+std::string LaidOutSummaryPanel() {
+  std::string children;
+  auto add = [&children](const std::string& name, float x, float y) {
+    children += "  { Name = '" + name + "', Type = 'Widget', Pos = { " + std::to_string(x) + ", " +
+                std::to_string(y) + " }, Size = { 0.1, 0.04 } },\n";
+  };
+  add(KivSummary::kResultWidget, 0.0f, 0.0f);
+  add("summary_txt", 0.0f, 0.05f);
+  for (int i = 0; i < KivSummary::kValueCount; ++i) {
+    add(std::string(KivSummary::kValueWidgets[i]) + KivSummary::kLabelSuffix, 0.05f, 0.2f + 0.05f * float(i));
+    add(KivSummary::kValueWidgets[i], 0.3f, 0.2f + 0.05f * float(i));
+  }
+  return "Panel = { Name = 'summary', Type = 'Widget', Pos = { 0, 0 }, Size = { 1, 1 }, Children = {\n" + children +
+         "} }\n";
+}
+
+class SummaryRowsTest : public SummaryTest {
+ protected:
+  void SetUp() override {
+    SummaryTest::SetUp();
+    ASSERT_TRUE(ui::GetUIMan().DropPanel(panel_, true));
+    testenv::WriteFile("ui/summary_rows.ui", LaidOutSummaryPanel());
+    panel_ = ui::GetUIMan().AddPanel("ui/summary_rows.ui");
+    ASSERT_NE(panel_, nullptr);
+    // A level of another town, without a clock.
+    testenv::WriteFile("untimed_levels.lua",
+                       "Levels = { { Index = 4, LevelName = 'untimed', Layout = 'level.lua', Goal1 = 'tiles',\n"
+                       "             country = 'NORWAY', city = 'BERGEN' } }\n");
+    LevelInfo::Instance().LoadLevels("untimed_levels.lua");
+  }
+  void PlayUntimed() {
+    testenv::WriteFile("level.lua", WellFile(2));
+    board_ = std::make_unique<KivWell>(nullptr, *timer_);
+    board_->Load("level.lua", LevelInfo::Instance().FindLevel("untimed"));
+    board_->AdjustCounter(1000);
+    ASSERT_EQ(board_->GetFailGoal(), nullptr);
+    summary().SetBoard(board_.get());
+    summary().Enable(true);
+  }
+  ui::UIWidget* Widget(const std::string& name) { return panel_->GetWidgetByName(name); }
+  // The row a value stands in, by its place from the top.
+  int RowOf(const std::string& value) {
+    return int(std::lround((Widget(value)->GetPosition().y - 0.2f) / 0.05f));
+  }
+  bool RowShown(const std::string& value) {
+    return Widget(value)->GetIsVisible() && Widget(value + KivSummary::kLabelSuffix)->GetIsVisible() &&
+           Widget(value + KivSummary::kLabelSuffix)->GetPosition().y == Widget(value)->GetPosition().y;
+  }
+};
+
+TEST_F(SummaryRowsTest, TheHeadingSaysWhetherTheLevelWasWonOrLostAndTheTitleNamesItsTown) {
+  PlayLevel();
+  summary().Start(false);
+  EXPECT_EQ(Text(KivSummary::kResultWidget), KivSummary::kLostText);
+  const std::string oslo = Text("summary_txt");
+  EXPECT_NE(oslo.find("OSLO"), std::string::npos) << oslo;
+  summary().ForceComplete();
+  Ticks(10);
+  EXPECT_EQ(Text(KivSummary::kResultWidget), KivSummary::kLostText) << "to the end";
+  summary().Start(true);
+  EXPECT_EQ(Text(KivSummary::kResultWidget), KivSummary::kWonText);
+  // The heading comes back in a panel rebuilt from its file.
+  ui::GetUIMan().RefreshActive();
+  panel_ = ui::GetUIMan().GetPanel(KivSummary::kPanel);
+  ASSERT_NE(panel_, nullptr);
+  Ticks(1, 0.0f);
+  EXPECT_EQ(Text(KivSummary::kResultWidget), KivSummary::kWonText);
+
+  PlayUntimed();
+  summary().Start(true);
+  const std::string bergen = Text("summary_txt");
+  EXPECT_NE(bergen.find("BERGEN"), std::string::npos) << bergen;
+  EXPECT_NE(bergen, oslo);
+}
+
+TEST_F(SummaryRowsTest, ALevelWithoutAClockHasNoTimeRowsAndTheRowsBelowCloseUp) {
+  PlayUntimed();
+  summary().Start(true);
+  EXPECT_FALSE(summary().ShowsTime());
+  for (const char* value : {"time_left", "time_bonus_val"}) {
+    EXPECT_FALSE(Widget(value)->GetIsVisible()) << value;
+    EXPECT_FALSE(Widget(std::string(value) + KivSummary::kLabelSuffix)->GetIsVisible()) << value;
+  }
+  const std::vector<std::string> rows = {"tokens_collected_val", "coins_collected_val", "raw_score_val",
+                                         "final_score_val", "best_score_val"};
+  for (size_t row = 0; row < rows.size(); ++row) {
+    EXPECT_TRUE(RowShown(rows[row])) << rows[row];
+    EXPECT_EQ(RowOf(rows[row]), int(row)) << rows[row];
+  }
+  // No time to count: after the raw score the count goes on with the final score, which
+  // is the raw score.
+  for (int i = 0; i < 1000 && summary().GetStep() <= KivSummary::kRawScore; ++i) Ticks(1);
+  EXPECT_EQ(summary().GetStep(), KivSummary::kFinalScore);
+  Ticks(600);
+  EXPECT_TRUE(summary().IsComplete());
+  EXPECT_EQ(summary().GetValue(KivSummary::kTimeBonus), 0);
+  EXPECT_EQ(Text("final_score_val"), "1,000");
+  EXPECT_EQ(Text("best_score_val"), "1,000");
+
+  // A level with a clock shows them again, each row in its own place.
+  PlayLevel();
+  summary().Start(true);
+  EXPECT_TRUE(summary().ShowsTime());
+  for (int i = 0; i < KivSummary::kValueCount; ++i) {
+    EXPECT_TRUE(RowShown(KivSummary::kValueWidgets[i])) << KivSummary::kValueWidgets[i];
+    EXPECT_EQ(RowOf(KivSummary::kValueWidgets[i]), i) << KivSummary::kValueWidgets[i];
+  }
+  summary().ForceComplete();
+  Ticks(10);
+  EXPECT_EQ(Text("time_left"), "45%");
 }
 
 // --- Against the loopback score server ---

@@ -3,7 +3,8 @@
 // screen shows them (the screen's own panel, then each panel its scripts bring to the
 // front), and a press and release at the centre of each button that a panel gives a click
 // script must run that button's script and no other. A blocking card listed before its buttons, a
-// label laid over a button or a panel in front that swallows the click would fail it.
+// label laid over a button or a panel in front that swallows the click would fail it. While a
+// question shows, no button under it takes a click.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ const Screen kScreens[] = {
     {"summary of a lost level", {"kiv_defeat", "summary"}},
     {"clothes after a won level", {"kiv_victory", "buy_popup"}},
     {"studio after a won level", {"kiv_victory", "fashion_studio"}},
+    {"question over the menu", {"MainMenu", "question_dlg"}},
+    {"question over the settings", {"settings", "question_dlg"}},
+    {"question over a paused level", {"in_game", "pause", "question_dlg"}},
 };
 
 // The panels the game's states load as they are made, after "OnInitUI()", in that order;
@@ -144,6 +148,29 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
     EXPECT_TRUE(fronts.count(panel)) << panel << " has buttons but no screen here puts it in front";
   }
   EXPECT_GE(clicked, buttons.size());
+
+  // While a question shows, a click anywhere under it reaches no button of the screen.
+  for (const Screen& screen : kScreens) {
+    if (screen.panels.back() != "question_dlg") continue;
+    SCOPED_TRACE(screen.name);
+    for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
+    for (const std::string& name : screen.panels) {
+      ui_.GetPanel(name)->SetIsVisible(true);
+      ui_.PushPanelToFront(ui_.GetPanel(name));
+    }
+    ui::UIWidget* box = ui_.GetWidget("question_box");
+    ASSERT_NE(box, nullptr);
+    for (size_t p = 0; p + 1 < screen.panels.size(); ++p) {
+      std::vector<ui::UIWidget*> widgets;
+      Collect(ui_.GetPanel(screen.panels[p]), widgets);
+      for (ui::UIWidget* widget : widgets) {
+        if (!buttons.count(widget) || box->IsInside(Centre(widget))) continue;
+        Hits();
+        Click(Centre(widget));
+        EXPECT_EQ(Hits(), std::vector<std::string>{}) << buttons[widget] << " took a click under the question";
+      }
+    }
+  }
 }
 
 }  // namespace

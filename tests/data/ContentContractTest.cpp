@@ -21,6 +21,7 @@
 #include "engine/part2d/Part2D.h"
 #include "engine/well/WellBlock.h"
 #include "game/board/KivBlock.h"
+#include "game/board/KivSummary.h"
 #include "game/board/KivWell.h"
 #include "game/shell/KivFashionPopup.h"
 #include "platform/d3d8/ImageDecoder.h"
@@ -413,7 +414,8 @@ std::vector<PanelContract> PanelContracts() {
       {"ui/summary.ui",
        "summary",
        {"tokens_collected_val", "coins_collected_val", "raw_score_val", "time_left", "time_bonus_val",
-        "final_score_val", "best_score_val", "summary_txt", "summary_player", "summary_btn", "summary_online"},
+        "final_score_val", "best_score_val", "summary_txt", "summary_player", "summary_btn", "summary_online",
+        "summary_result"},
        {}},
       {"ui/buy_popup.ui", "buy_popup", {"item_name", "item_desc", "buy_price", "buy_coins", "buy1", "buy2", "buy3"}, {}},
       {"ui/fashion_studio.ui",
@@ -423,6 +425,7 @@ std::vector<PanelContract> PanelContracts() {
       {"ui/trophy_screen.ui", "trophy_screen", {"tooltip", "tooltip_name", "tooltip_desc"}, {}},
       {"ui/trophy_popup.ui", "trophy_popup", {"trophy_bg", "trophy_title", "trophy_img", "trophy_desc"}, {}},
       {"ui/connecting.ui", "connecting", {}, {}},
+      {"ui/question.ui", "question_dlg", {"question_txt", "question_yes", "question_no"}, {}},
   };
   for (PanelContract& contract : table) {
     const std::string file = contract.file;
@@ -438,6 +441,10 @@ std::vector<PanelContract> PanelContracts() {
     } else if (file == "ui/summary.ui") {
       for (const char* row : {"highscore_%d", "hometown_%d", "highscore_val_%d"}) {
         Append(contract.widgets, Series(row, 1, 5));
+      }
+      // Each value's caption, which hides with a time row and moves with its value.
+      for (const char* value : KivSummary::kValueWidgets) {
+        contract.widgets.push_back(std::string(value) + KivSummary::kLabelSuffix);
       }
     } else if (file == "ui/buy_popup.ui") {
       Append(contract.widgets, Series("item_box%d", 1, 3));
@@ -583,7 +590,8 @@ TEST_F(ContentContractTest, EveryTextKeyHasAnEnglishText) {
       "HIGHSCORE_GLOBAL", "TROPHY_ROOM", "SELECT_FASHION", "NOT_AVAILABLE", "CONNECTION_FAIL", "NO_MOVES_LEFT",
       "WEEKDAY_MONDAY", "WEEKDAY_TUESDAY", "WEEKDAY_WEDNESDAY", "WEEKDAY_THURSDAY", "WEEKDAY_FRIDAY",
       "WEEKDAY_SATURDAY", "WEEKDAY_SUNDAY", "TROPHY_LOCKED", "SUMMARY_OFFLINE", "PROFILE_NEEDED", "FASHION_PRICE",
-      "FASHION_COINS"};
+      "FASHION_COINS", "PROFILE_NAME_NEEDED", "QUIT_QUESTION", "DELETE_PROFILE_QUESTION", KivSummary::kWonText,
+      KivSummary::kLostText};
   // The help shows tip n (0 to 23) under its number's key.
   Append(keys, Series("HINT_%02d", 1, 24));
   // The levels' places.
@@ -667,7 +675,7 @@ TEST_F(ContentContractTest, EveryScriptTheCodeRunsFindsItsFunctionsOnceStartUpHa
   // The panels the shell's objects and the level look up once, loaded by the start-up.
   for (const char* file : {"ui/connecting.ui", "ui/trophy_screen.ui", "ui/trophy_popup.ui", "ui/buy_popup.ui",
                            "ui/fashion_studio.ui", "ui/pause.ui", "ui/help_flash.ui", "ui/intro_dlg.ui",
-                           "ui/summary.ui"}) {
+                           "ui/summary.ui", "ui/question.ui"}) {
     EXPECT_TRUE(loaded.count(file)) << file << " is not loaded by OnInitUI()";
   }
 
@@ -772,7 +780,7 @@ struct LevelFacts {
   bool anyZen = false;
 };
 
-TEST_F(ContentContractTest, EveryLevelHasGoalsAThemeAUniqueIndexAndALayoutThatLoads) {
+TEST_F(ContentContractTest, EveryLevelHasGoalsAThemeAUniqueIndexATownOfItsOwnAndALayoutThatLoads) {
   spritetest::SpriteRenderer renderer;
   LuaFile goalsFile("scripts/goals.lua");
   ASSERT_TRUE(goalsFile.ok());
@@ -798,6 +806,8 @@ TEST_F(ContentContractTest, EveryLevelHasGoalsAThemeAUniqueIndexAndALayoutThatLo
   const std::set<std::string> themes = {"main", "chinese", "japanese", "southeast", "celebration"};
   std::set<int> indexes;
   std::set<std::string> names;
+  // The summary's title is the level's country and town: no two levels share it.
+  std::set<std::string> places;
   for (int i = 1; i <= levels.GetTableCount(); ++i) {
     const LuaObject level = levels[i];
     const std::string name = script::GetString(level, "LevelName", "");
@@ -808,6 +818,10 @@ TEST_F(ContentContractTest, EveryLevelHasGoalsAThemeAUniqueIndexAndALayoutThatLo
     const int index = script::GetInt(level, "Index", 0);
     EXPECT_TRUE(index >= 1 && index <= 2000) << index;
     EXPECT_TRUE(indexes.insert(index).second) << "Index " << index << " twice";
+    const std::string city = Lower(script::GetString(level, "city", ""));
+    EXPECT_FALSE(city.empty());
+    EXPECT_TRUE(places.insert(Lower(script::GetString(level, "country", "")) + "|" + city).second)
+        << "the town " << city << " twice";
     EXPECT_TRUE(themes.count(script::GetString(level, "Music", ""))) << script::GetString(level, "Music", "");
     const std::string mode = script::GetString(level, "GenMode", "");
     EXPECT_TRUE(mode == "AUTO" || mode == "PUZZLE") << mode;
@@ -1053,7 +1067,8 @@ TEST_F(ContentContractTest, EveryTrophyCanBeEarned) {
 // Each trophy's text says what its condition counts: its numbers, and for the conditions
 // that count flowers, that only plain ones count (the board counts the flowers of a chain
 // without the double and triple ones, which a player also calls flowers, and a chain
-// always holds three blocks or more); for the time streak, that only timed levels count.
+// always holds three blocks or more); for the time streak, that only timed levels count,
+// and no "in a row" (only a timed win below the share breaks the run).
 TEST_F(ContentContractTest, EachTrophysTextSaysWhatItsConditionCounts) {
   LuaFile english("lang/english.lua");
   ASSERT_TRUE(english.ok());
@@ -1099,7 +1114,11 @@ TEST_F(ContentContractTest, EachTrophysTextSaysWhatItsConditionCounts) {
       ++flowerTrophies;
       EXPECT_NE(text.find("plain flowers"), std::string::npos);
     }
-    if (condition == "time_remaining") { EXPECT_NE(text.find("timed levels"), std::string::npos); }
+    // A lost level does not break the run of timed wins: "in a row" would say it does.
+    if (condition == "time_remaining") {
+      EXPECT_NE(text.find("timed levels"), std::string::npos);
+      EXPECT_EQ(text.find("in a row"), std::string::npos);
+    }
   }
   EXPECT_GT(flowerTrophies, 0);
 }

@@ -174,6 +174,7 @@ TEST_F(ContentTest, ConsoleScriptRunsTheStartUpAndMakesTheMenuScreen) {
             "AddPanel ui/connecting.ui\nSetIsVisible false\n"
             "AddPanel ui/pause.ui\nSetIsVisible false\nAddPanel ui/help_flash.ui\nSetIsVisible false\n"
             "AddPanel ui/intro_dlg.ui\nSetIsVisible false\nAddPanel ui/prompt.ui\nSetIsVisible false\n"
+            "AddPanel ui/question.ui\nSetIsVisible false\n"
             "AddPanel ui/buy_popup.ui\nSetIsVisible false\nAddPanel ui/fashion_studio.ui\nSetIsVisible false\n"
             "AddPanel ui/summary.ui\nSetIsVisible false");
   ASSERT_EQ(state->DoString("GetUIMan = nil"), 0);
@@ -194,6 +195,7 @@ TEST_F(ContentTest, ConsoleScriptRunsTheStartUpAndMakesTheMenuScreen) {
   EXPECT_EQ(run("OnEnterMainMenu()"), "PlaySegment menu");
   EXPECT_EQ(run("OnExitMainMenu()"), "");
   EXPECT_EQ(run("CaptureAutoScreenshot() CaptureMiniScreenshot()"), "TakeScreenshot true false\nTakeScreenshot true true");
+  // Without a question's panel to ask with, Escape quits at once.
   EXPECT_EQ(run("QuitGame()"), "HardQuitGame");
   // Once the game has its own music player, the menu leaves the music to it.
   EXPECT_EQ(run("GetMusic = function() end OnEnterMainMenu()"), "");

@@ -1,7 +1,9 @@
 // The settings, story, highscore and help screens as the packed content makes them: each
-// widget kind stands where it serves in its panel, the language list stores the choice and
-// falls back to English without a language file, the check boxes follow and switch the
-// profile's settings, the score graph plots the profile's cleared levels, the help popup
+// widget kind stands where it serves in its panel, the language list offers the languages
+// that have a file and stores the choice, the check boxes follow and switch the profile's
+// settings, Play makes a profile first (never one without a name) and tells the story's
+// first chapter before the first level, Delete and Escape ask first, a bought piece is
+// worn, the score graph plots the profile's cleared levels, the help popup
 // starts its movies only with movie help on and shows its note when a movie does not load,
 // "OnInitUI()" loads the panels the shell looks up, and the story movie beside the program
 // decodes.
@@ -34,6 +36,8 @@
 #include "engine/ui/UIMovieWidget.h"
 #include "engine/ui/UIMultiLine.h"
 #include "engine/ui/UIPart2DWidget.h"
+#include "game/shell/KivDresses.h"
+#include "game/shell/KivHana.h"
 #include "game/shell/KivVars.h"
 #include "game/shell/Shell.h"
 #include "tests/app/AppTestSupport.h"
@@ -122,22 +126,33 @@ TEST_F(ScreenContentTest, EachWidgetKindStandsWhereItServes) {
   LuaState::Destroy(state);
 }
 
-TEST_F(ScreenContentTest, TheLanguageListStoresTheChoiceAndFallsBackToEnglishWithoutAFile) {
+TEST_F(ScreenContentTest, TheLanguageListOffersTheLanguagesThatHaveAFileAndStoresTheChoice) {
   PlaceLanguageFile("english");
   PlaceLanguageFile("suomi");
+  // The profile asks for a language without a file: the texts in play are English.
   Profiles().SetLanguage("Deutsch");
-  Run("SetupLanguage('english')");
+  Run("SetupLanguage('Deutsch')");
+  ASSERT_EQ(Global("Language"), "english");
   ui::UIWidget* panel = Panel("ui/settings.ui");
   panel->SetIsVisible(true);
   Run("OnEnterSettings()");
   auto* list = Find<ui::UIDropDown>(panel, "LanguageList");
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->OptionCount(), 5u);
-  EXPECT_EQ(list->GetSelected(), 1) << "the profile's language, whatever its case";
-  EXPECT_EQ(list->GetSelectedText(), "Deutsch") << "options show their translated names";
+  const auto options = [&] {
+    std::vector<std::string> shown;
+    const int selected = list->GetSelected();
+    for (size_t i = 0; i < list->OptionCount(); ++i) {
+      list->SetCurrentOption(int(i));
+      shown.push_back(list->GetSelectedText());
+    }
+    list->SetCurrentOption(selected);
+    return shown;
+  };
+  EXPECT_EQ(options(), (std::vector<std::string>{"English", "Suomi"})) << "only the languages with a file";
+  EXPECT_EQ(list->GetSelectedText(), "English") << "the language in play";
   // Entering again does not add the options twice.
   Run("OnEnterSettings()");
-  EXPECT_EQ(list->OptionCount(), 5u);
+  EXPECT_EQ(list->OptionCount(), 2u);
 
   const math::Vec2 at = list->GetPosition();
   const math::Vec2 size = list->GetSize();
@@ -147,19 +162,21 @@ TEST_F(ScreenContentTest, TheLanguageListStoresTheChoiceAndFallsBackToEnglishWit
     Click(math::Vec2(at.x + size.x * 0.5f, at.y + size.y * (float(row) + 1.5f)));
     EXPECT_FALSE(list->IsOpen());
   };
-
   LogCapture log;
-  choose(3);  // Svenska: no file
-  EXPECT_EQ(Profiles().GetLanguage(), "svenska");
-  EXPECT_EQ(Global("Language"), "english");
-  EXPECT_TRUE(log.Contains("No language file for svenska"));
-  EXPECT_FALSE(log.Contains("Unable to load")) << log.All();
-  EXPECT_EQ(list->GetSelectedText(), "Svenska") << "the English texts are still there";
-
-  choose(2);  // Suomi: its file exists
+  choose(1);  // Suomi
   EXPECT_EQ(Profiles().GetLanguage(), "suomi");
   EXPECT_EQ(Global("Language"), "suomi");
   EXPECT_EQ(list->GetSelectedText(), "Suomi");
+  EXPECT_FALSE(log.Contains("No language file")) << log.All();
+
+  // A language file placed beside the program joins the list, in the list's order.
+  PlaceLanguageFile("svenska");
+  Run("OnEnterSettings()");
+  EXPECT_EQ(options(), (std::vector<std::string>{"English", "Suomi", "Svenska"}));
+  EXPECT_EQ(list->GetSelectedText(), "Suomi");
+  choose(0);
+  EXPECT_EQ(Profiles().GetLanguage(), "english");
+  EXPECT_EQ(Global("Language"), "english");
 }
 
 TEST_F(ScreenContentTest, TheCheckBoxesShowAndSwitchTheProfilesHelpSettings) {
@@ -250,22 +267,201 @@ TEST_F(ScreenContentTest, PlayWithoutAProfileMakesOneFirstWithTheNameAndHomeTown
   ASSERT_NE(ui_.GetEditText(), nullptr);
   EXPECT_EQ(ui_.GetEditText(), &Find<ui::UIWidget>(panel, "ProfileName")->text);
 
-  // The profile takes the home town typed (not the language), and the play goes on.
-  Find<ui::UIWidget>(panel, "ProfileName")->SetText("Mira");
+  // A name left empty (or blank) makes no profile: the prompt asks for one, the name box
+  // takes the typing again, and the play still waits.
+  ui_.GetPanel("prompt_dlg")->SetIsVisible(false);
+  ui_.ClearEditWidget();
+  Find<ui::UIWidget>(panel, "ProfileName")->SetText("   ");
   Find<ui::UIWidget>(panel, "ProfileTown")->SetText("Lumera");
+  Run("CreateProfile()");
+  EXPECT_EQ(Profiles().GetProfileC(), 0);
+  EXPECT_TRUE(ui_.GetPanel("prompt_dlg")->GetIsVisible());
+  EXPECT_EQ(ui_.GetWidget("prompt_txt")->GetText(), "PROFILE_NAME_NEEDED");
+  EXPECT_EQ(ui_.GetEditText(), &Find<ui::UIWidget>(panel, "ProfileName")->text);
+  EXPECT_EQ(Global("PendingPlay"), "story");
+  EXPECT_EQ(went(2), "");
+  ui_.GetPanel("prompt_dlg")->SetIsVisible(false);
+
+  // The profile takes the home town typed (not the language), and the play goes on: the
+  // story's first chapter comes before the first level, and its Continue leads to the map.
+  Find<ui::UIWidget>(panel, "ProfileName")->SetText("Mira");
   Run("CreateProfile()");
   ASSERT_EQ(Profiles().GetProfileC(), 1);
   EXPECT_EQ(Profiles().GetName(), "Mira");
   EXPECT_EQ(Profiles().GetLocation(), "Lumera");
-  EXPECT_EQ(went(2), "map_asia");
+  EXPECT_EQ(went(2), "story");
   EXPECT_EQ(Global("PendingPlay"), "");
   EXPECT_EQ(Find<ui::UIWidget>(panel, "ProfileName")->GetText(), "");
-
-  // With a profile Play goes straight on; a profile made without a play waiting stays.
-  Run("PlayStory() CreateProfile()");
+  Run("StoryContinue()");
   EXPECT_EQ(went(3), "map_asia");
-  EXPECT_EQ(went(4), "");
+
+  // Play tells the first chapter until the first level is won, then goes to the map.
+  Run("PlayStory()");
+  EXPECT_EQ(went(4), "story");
+  Run("Result = LevelByName[LevelOrder[1]].Index");
+  Profiles().SetOpen(std::stoi(Global("Result")) - 1, 2);
+  Run("PlayStory()");
+  EXPECT_EQ(went(5), "map_asia");
+
+  // A profile made without a play waiting stays; no home town typed, none.
+  Find<ui::UIWidget>(panel, "ProfileName")->SetText("Bo");
+  Run("CreateProfile()");
+  EXPECT_EQ(went(6), "");
+  EXPECT_EQ(Profiles().GetProfileC(), 2);
+  EXPECT_EQ(Profiles().GetName(), "Bo");
   EXPECT_EQ(Profiles().GetLocation(), "") << "no home town typed: none";
+}
+
+// The question panel: Delete on the settings screen and Escape ask first, and "No" (or
+// Escape) changes nothing. The buttons are clicked through the user interface.
+class QuestionTest : public ScreenContentTest {
+ protected:
+  void SetUp() override {
+    ScreenContentTest::SetUp();
+    PlaceLanguageFile("english");
+    Run("SetupLanguage('english')");
+    Run("OnInitUI()");
+    question_ = ui_.GetPanel("question_dlg");
+    ASSERT_NE(question_, nullptr);
+    // Quitting and the level are only noted.
+    Run("Quits = 0 function HardQuitGame() Quits = Quits + 1 end\n"
+        "Level = { paused = false, pauses = 0 }\n"
+        "function Level:IsPaused() return self.paused end\n"
+        "function Level:Pause(on) self.pauses = self.pauses + 1 self.paused = on end");
+  }
+  bool Asking() { return question_->GetIsVisible(); }
+  std::string Question() { return ui_.GetWidget("question_txt")->GetText(); }
+  void Answer(bool yes) { Click(Centre(ui_.GetWidget(yes ? "question_yes" : "question_no"))); }
+  int Quits() {
+    Run("Result = Quits");
+    return std::stoi(Global("Result"));
+  }
+
+  ui::UIWidget* question_ = nullptr;
+};
+
+TEST_F(QuestionTest, DeleteAsksFirstNamingTheProfileAndNoKeepsEverything) {
+  ui::UIWidget* settings = Panel("ui/settings.ui");
+  settings->SetIsVisible(true);
+  ASSERT_TRUE(Profiles().AddProfile("Anna", "", "oslo"));
+  ASSERT_TRUE(Profiles().AddProfile("Bo", "", "rome"));
+  ASSERT_EQ(Profiles().GetCurrentProfile(), 1);
+  KivVars& vars = KivVars::Instance();
+  vars.SetCoins(77);
+  Profiles().SetOpen(0, 2);
+  Profiles().SetScore(0, 500);
+  Run("OnEnterSettings()");
+  ui::UIWidget* deleteButton = Find<ui::UIWidget>(settings, "DeleteProfileButton");
+  ASSERT_NE(deleteButton, nullptr);
+
+  const auto unchanged = [&] {
+    EXPECT_FALSE(Asking());
+    EXPECT_EQ(Profiles().GetProfileC(), 2);
+    EXPECT_EQ(Profiles().GetCurrentProfile(), 1);
+    EXPECT_EQ(Profiles().GetName(), "Bo");
+    EXPECT_EQ(vars.GetCoins(), 77);
+    EXPECT_EQ(Profiles().GetScore(0), 500);
+  };
+  Click(Centre(deleteButton));
+  ASSERT_TRUE(Asking());
+  EXPECT_EQ(Question(), "Delete the profile Bo? All of its progress, coins, clothes and trophies go with it.");
+  EXPECT_EQ(ui_.GetPanels().back(), question_) << "the question stands in front";
+  EXPECT_EQ(Profiles().GetProfileC(), 2) << "nothing goes before the answer";
+  // A click on the screen under the question reaches nothing there.
+  Click(Centre(Find<ui::UIWidget>(settings, "BackButton")));
+  Click(Centre(deleteButton));
+  EXPECT_TRUE(Asking());
+  Answer(false);
+  unchanged();
+  // Escape answers "No" and does not quit.
+  Click(Centre(deleteButton));
+  ASSERT_TRUE(Asking());
+  Run("QuitGame()");
+  unchanged();
+  EXPECT_EQ(Quits(), 0);
+
+  // "Yes": the profile goes, and the file holds the one left; the last one asks too.
+  Click(Centre(deleteButton));
+  Answer(true);
+  EXPECT_FALSE(Asking());
+  ASSERT_EQ(Profiles().GetProfileC(), 1);
+  EXPECT_EQ(Profiles().GetName(), "Anna");
+  GameRMS saved(Profiles().GetPath());
+  saved.Load();
+  EXPECT_EQ(saved.GetProfileC(), 1);
+  EXPECT_EQ(Find<ui::UIWidget>(settings, "ProfileValue")->GetText(), "Anna (1/1)");
+  Click(Centre(deleteButton));
+  EXPECT_EQ(Question(), "Delete the profile Anna? All of its progress, coins, clothes and trophies go with it.");
+  Answer(true);
+  EXPECT_EQ(Profiles().GetProfileC(), 0);
+  // With no profile there is nothing to ask about.
+  Click(Centre(deleteButton));
+  EXPECT_FALSE(Asking());
+}
+
+TEST_F(QuestionTest, EscapeAsksBeforeQuittingAndNoLeavesTheLevelAsItWas) {
+  Run("GetGame = function() return Level end");
+  Run("QuitGame()");
+  ASSERT_TRUE(Asking());
+  EXPECT_EQ(Question(), "Quit the game?");
+  EXPECT_EQ(ui_.GetPanels().back(), question_);
+  Run("Result = tostring(Level.paused)");
+  EXPECT_EQ(Global("Result"), "true") << "the level's clock stands while the question shows";
+  Answer(false);
+  EXPECT_FALSE(Asking());
+  EXPECT_EQ(Quits(), 0);
+  Run("Result = tostring(Level.paused) .. ' ' .. Level.pauses");
+  EXPECT_EQ(Global("Result"), "false 2") << "the level goes on";
+
+  // A level paused before the question stays paused after "No".
+  Run("Level.paused = true Level.pauses = 0");
+  Run("QuitGame()");
+  ASSERT_TRUE(Asking());
+  Run("QuitGame()");  // Escape again: "No"
+  EXPECT_FALSE(Asking());
+  Run("Result = tostring(Level.paused) .. ' ' .. Level.pauses");
+  EXPECT_EQ(Global("Result"), "true 0");
+  EXPECT_EQ(Quits(), 0);
+
+  // "Yes" quits.
+  Run("QuitGame()");
+  Answer(true);
+  EXPECT_FALSE(Asking());
+  EXPECT_EQ(Quits(), 1);
+}
+
+// After "Buy" the heroine wears the piece bought, and the studio opens showing it on her.
+TEST_F(ScreenContentTest, ABoughtPieceIsWornAndTheStudioShowsIt) {
+  ASSERT_TRUE(Profiles().AddProfile("Anna", "", "oslo"));
+  Run("OnInitUI()");
+  KivVars& vars = KivVars::Instance();
+  vars.SetCoins(1000);
+  Run("CheckShowPopup(true)");
+  ASSERT_TRUE(ui_.GetPanel("buy_popup")->GetIsVisible());
+  Run("Result = FashionOffers[1][1] .. ' ' .. FashionOffers[1][2]");
+  const std::string offer = Global("Result");
+  const std::string slot = offer.substr(0, offer.find(' '));
+  const int piece = std::stoi(offer.substr(offer.find(' ') + 1));
+  const int index = slot == "head" ? 0 : slot == "upper" ? 1 : 2;
+  const char* const parts[] = {"hair", "dress", "skirt"};
+  ASSERT_NE(vars.GetValue(KivVars::kHeadWorn + index), piece);
+
+  Run("BuyFashionItem(1)");
+  EXPECT_FALSE(ui_.GetPanel("buy_popup")->GetIsVisible());
+  EXPECT_EQ(vars.GetValue(KivVars::kHeadWorn + index), piece) << "she wears the piece bought";
+  EXPECT_TRUE(ui_.GetPanel("fashion_studio")->GetIsVisible());
+  const HanaPart* part = KivDresses::Instance().GetHana()->FindPart(parts[index]);
+  ASSERT_NE(part, nullptr);
+  ASSERT_GE(int(part->pieces.size()), piece);
+  EXPECT_EQ(part->current, part->pieces[size_t(piece - 1)]) << "the studio shows it on her";
+  const DressItem* item = KivDresses::Instance().Find(part->current);
+  ASSERT_NE(item, nullptr);
+  ui::UIWidget* name = ui_.GetPanel("fashion_studio")->GetWidgetByName(slot + "_name");
+  ASSERT_NE(name, nullptr);
+  ui::UIWidget* expected = MakeChild(MakePanel("names"), "name", math::Vec2(0, 0), math::Vec2(0.1f, 0.1f));
+  expected->SetText(item->Name);
+  EXPECT_EQ(name->GetText(), expected->GetText());
+  Run("CloseStudio()");
 }
 
 TEST_F(ScreenContentTest, TheMovieHelpSwitchDecidesWhetherTheHelpPopupStartsItsMovies) {

@@ -354,7 +354,17 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
       ConsoleStrings("for _, c in ipairs(StoryChapters) do table.insert(TextFitValues, c.Text) end");
   std::vector<std::string> prompts =
       ConsoleStrings("for key, text in pairs(PromptTexts) do table.insert(TextFitValues, text) end");
-  for (const char* key : {"CONNECTION_FAIL", "NO_MOVES_LEFT"}) prompts.push_back(key);
+  for (const char* key : {"CONNECTION_FAIL", "NO_MOVES_LEFT", "PROFILE_NEEDED", "PROFILE_NAME_NEEDED"}) {
+    prompts.push_back(key);
+  }
+  // The questions: quitting, and deleting a profile by its name.
+  std::vector<std::string> questions = {"QUIT_QUESTION"};
+  for (const std::string& name : names) {
+    std::string question = Translated("DELETE_PROFILE_QUESTION");
+    const size_t at = question.find("%s");
+    ASSERT_NE(at, std::string::npos) << question;
+    questions.push_back(question.replace(at, 2, name));
+  }
   const std::vector<std::string> trophyNames = RowFields("scripts/trophies.lua", "KIV_TROPHIES", "Name");
   std::vector<std::string> trophyTexts = RowFields("scripts/trophies.lua", "KIV_TROPHIES", "Description_Text");
   std::vector<std::string> itemNames = RowFields("scripts/items.lua", "Clothes", "Name");
@@ -395,6 +405,8 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
       {"story", "StoryTitle", chapterTitles},
       {"story", "StoryText", chapterTexts},
       {"prompt_dlg", "prompt_txt", prompts},
+      {"question_dlg", "question_txt", questions},
+      {"summary", "summary_result", {"SUMMARY_WON", "SUMMARY_LOST"}},
       {"summary", "summary_txt", levelTitles},
       {"summary", "summary_player", names},
       {"summary", "tokens_collected_val", {"9,999"}},

@@ -5,17 +5,20 @@
 // name at their centres and plays levels with the tests' level player through pointer
 // drags. Its route:
 //
-//   Play without a profile: the settings, where a profile is made by typing its name and
-//     home town, then the story's map;
-//   "garden": the pause card's help with its movies, then the clock runs out while the
-//     player waits (the pause card comes over the tip the clock gives half way), the
-//     summary counts, the level starts again;
+//   Play without a profile: the settings, where Create without a name prompts again and a
+//     profile is made by typing its name and home town, then the story's first chapter
+//     and from it the story's map;
+//   "garden": the pause card's help with its movies; Escape asks whether to quit, the
+//     level's clock standing meanwhile, and "No" lets it run on from where it stood; then
+//     the clock runs out while the player waits (the pause card comes over the tip the
+//     clock gives half way), the summary says the level was lost, the level starts again;
 //   "garden" won with a spell cast, "puzzle" cleared, "bigset" won, each summary counted
-//     up with its online rows filled; a piece bought in the fashion popup;
-//   the shop: the studio stepped to the piece and the heroine wears it (the studio's tip
-//     no longer due); back to the map, which marks the levels won; the story's chapter;
-//   the highscores' global list, the trophy room with a trophy shown and the pointer over
-//     one not won, the credits; Escape.
+//     up with its online rows filled; a piece bought in the fashion popup, which she then
+//     wears in the studio;
+//   the shop: the studio stepped to another piece of that part and she wears it (the
+//     studio's tip no longer due); back to the map, which marks the levels won; the
+//     story's chapter; the highscores' global list, the trophy room with a trophy shown
+//     and the pointer over one not won, the credits; Escape, and "Yes" to quit.
 //
 // Screenshots of the screens are checked at the pixels that show what a player must see.
 //
@@ -46,6 +49,8 @@
 #include "engine/app/GameRMS.h"
 #include "engine/app/ProcessExit.h"
 #include "engine/core/Random.h"
+#include "engine/core/StrMan.h"
+#include "engine/core/StringUtil.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIProgress.h"
@@ -53,11 +58,14 @@
 #include "engine/well/HelpPopup.h"
 #include "game/board/KivEndPopup.h"
 #include "game/board/KivGameState.h"
+#include "game/board/KivGoal.h"
 #include "game/board/KivHelp.h"
 #include "game/board/KivSummary.h"
 #include "game/board/KivWell.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivApp.h"
+#include "game/shell/KivDresses.h"
+#include "game/shell/KivHana.h"
 #include "game/shell/KivFashionStudio.h"
 #include "game/shell/KivTrophyScreen.h"
 #include "game/shell/KivVars.h"
@@ -263,11 +271,17 @@ class Player {
     ASSERT_NO_FATAL_FAILURE(VisitHighscores());
     ASSERT_NO_FATAL_FAILURE(VisitTrophyRoom());
     ASSERT_NO_FATAL_FAILURE(Go("MainMenu", "CreditsButton", "credits"));
+    report_ << "titles " << titles_.size() << std::endl;
     testenv::Bitmap credits;
     EXPECT_TRUE(Shot(driver_, "play_credits", credits));
-    // Escape runs the game's own quit.
+    // Escape asks first; "Yes" ends the game.
     driver_.Key(DIK_ESCAPE);
-    EXPECT_FALSE(driver_.Frames(50)) << "Escape did not end the game";
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("question_dlg", "question_yes"); }, 50));
+    EXPECT_EQ(Driver::TextOf("question_dlg", "question_txt"), "Quit the game?");
+    EXPECT_TRUE(driver_.Frames(20)) << "the game ended before the answer";
+    // The click ends the game: its last frames do not come.
+    driver_.Click("question_dlg", "question_yes");
+    EXPECT_FALSE(driver_.Frames(50)) << "\"Yes\" did not end the game";
   }
 
  private:
@@ -303,6 +317,14 @@ class Player {
     ASSERT_TRUE(driver_.Until([] { return Driver::Shown("prompt_dlg", "prompt_ok"); }, 100));
     ASSERT_TRUE(driver_.Click("prompt_dlg", "prompt_ok"));
     ASSERT_TRUE(driver_.Frames(3));
+    // Create without a name makes no profile: the prompt asks for the name again.
+    ASSERT_TRUE(driver_.Click("settings", "CreateProfileButton"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("prompt_dlg", "prompt_ok"); }, 100));
+    EXPECT_EQ(Driver::TextOf("prompt_dlg", "prompt_txt"), "A profile needs a name: type one, then Create.");
+    EXPECT_EQ(GetRMS()->GetProfileC(), 0);
+    EXPECT_TRUE(Driver::Settled("settings"));
+    ASSERT_TRUE(driver_.Click("prompt_dlg", "prompt_ok"));
+    ASSERT_TRUE(driver_.Frames(3));
     // The name box has the typing again once the prompt is answered.
     ASSERT_NO_FATAL_FAILURE(TypeText(kPlayerName));
     EXPECT_EQ(Driver::TextOf("settings", "ProfileName"), kPlayerName);
@@ -310,7 +332,10 @@ class Player {
     ASSERT_NO_FATAL_FAILURE(TypeText(kPlayerTown));
     EXPECT_EQ(Driver::TextOf("settings", "ProfileTown"), kPlayerTown);
     ASSERT_TRUE(driver_.Click("settings", "CreateProfileButton"));
-    ASSERT_TRUE(driver_.Until([] { return Driver::Settled("map_asia"); }, 2000)) << Driver::CurrentState();
+    // The story's first chapter comes before the first level; its Continue leads on to the map.
+    ASSERT_TRUE(driver_.Until([] { return Driver::Settled("story"); }, 2000)) << Driver::CurrentState();
+    EXPECT_EQ(Driver::TextOf("story", "StoryTitle"), "A shop by the river");
+    ASSERT_NO_FATAL_FAILURE(Go("story", "StoryContinue", "map_asia"));
     ASSERT_NE(GetRMS(), nullptr);
     EXPECT_EQ(GetRMS()->GetProfileC(), 1);
     EXPECT_EQ(GetRMS()->GetName(), kPlayerName);
@@ -336,6 +361,7 @@ class Player {
     ASSERT_TRUE(DismissPopups(200));
     ASSERT_NO_FATAL_FAILURE(CheckFlowerShown());
     ASSERT_NO_FATAL_FAILURE(WatchHelp());
+    ASSERT_NO_FATAL_FAILURE(EscapeAndStay());
 
     driver_.SetFrameMilliseconds(kWaitingFrameMs);
     LevelResult lost;
@@ -345,6 +371,38 @@ class Player {
     EXPECT_EQ(lost.moves, 0);
     ASSERT_TRUE(driver_.Until([&] { return Driver::Settled("game"); }, 2000));
     EXPECT_EQ(game->GetLevelName(), "garden") << "the lost level starts again";
+  }
+
+  // Escape in the level asks whether to quit; the level's clock stands while the question
+  // shows, a click beside the question reaches nothing, and "No" returns to the level with
+  // its clock where it stood, running on.
+  void EscapeAndStay() {
+    KivGameState* game = Game();
+    KivWell* board = game->GetBoard();
+    ASSERT_TRUE(board && board->GetFailGoal());
+    ASSERT_FALSE(game->IsPaused());
+    ASSERT_TRUE(driver_.Key(DIK_ESCAPE));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("question_dlg", "question_no"); }, 50));
+    EXPECT_EQ(Driver::TextOf("question_dlg", "question_txt"), "Quit the game?");
+    const float asked = board->GetFailGoal()->progress;
+    ASSERT_TRUE(driver_.Frames(100));
+    EXPECT_EQ(board->GetFailGoal()->progress, asked) << "the clock ran under the question";
+    EXPECT_TRUE(game->IsPaused());
+    // The pause card's Resume lies under the question: it takes no click.
+    ASSERT_TRUE(driver_.Click("pause", "pause_resume"));
+    ASSERT_TRUE(driver_.Frames(5));
+    EXPECT_TRUE(Driver::Shown("question_dlg", "question_no"));
+    EXPECT_EQ(board->GetFailGoal()->progress, asked);
+    testenv::Bitmap shot;
+    EXPECT_TRUE(Shot(driver_, "play_quit_question", shot));
+    ASSERT_TRUE(driver_.Click("question_dlg", "question_no"));
+    ASSERT_TRUE(driver_.Frames(2));
+    EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(game->GetBoard(), board) << "the same level goes on";
+    EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
+    EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
+        << "the clock does not run on";
   }
 
   // The pause card's help button opens the help popup with its two movies.
@@ -577,7 +635,9 @@ class Player {
       if (chain.empty()) continue;
       float x = 0.0f;
       float y = 0.0f;
-      if (cast && result.spells == 0 && SpellReady(1)) {
+      // The spell is cast once no tip is about to come: a tip that opens between the
+      // click on the bar and the click on the board takes the second click.
+      if (cast && result.spells == 0 && SpellReady(1) && KivHelp::Instance().PendingCount() == 0) {
         // The charged bar shows bright from end to end.
         testenv::Bitmap ready;
         ASSERT_TRUE(Shot(driver_, "play_spell_ready", ready));
@@ -589,6 +649,7 @@ class Player {
         ASSERT_TRUE(driver_.Click("in_game", "specials_001"));
         CellCentre(*board, chain.front(), x, y);
         ASSERT_TRUE(driver_.ClickAt(x, y));
+
         EXPECT_LT(game->GetZen(1), zen) << "the cast spell spent its charge";
         ++result.spells;
         ++result.moves;
@@ -633,6 +694,17 @@ class Player {
     }
     result.finalScore = summary.GetValue(KivSummary::kFinalScore);
     EXPECT_EQ(DigitsOf(Driver::TextOf("summary", "final_score_val")), result.finalScore);
+    // The heading says how the level ended; the title names the level's own town; these
+    // levels run against a clock, whose time left is shown.
+    EXPECT_EQ(Driver::TextOf("summary", "summary_result"), result.won ? "Level complete!" : "Level lost. Try again!");
+    const LevelData* level = LevelInfo::Instance().FindLevel(result.name);
+    ASSERT_NE(level, nullptr);
+    titles_.insert(Driver::TextOf("summary", "summary_txt"));
+    const std::string town = ToNarrow(lang::StrMan::Instance().GetString("CITY_" + level->city));
+    EXPECT_FALSE(town.empty()) << result.name;
+    EXPECT_NE(Driver::TextOf("summary", "summary_txt").find(town), std::string::npos)
+        << Driver::TextOf("summary", "summary_txt") << " for " << result.name;
+    EXPECT_TRUE(Driver::Shown("summary", "time_left"));
     if (summary.GetValue(KivSummary::kRawScore) > 0) {
       EXPECT_GT(counted.size(), 3u) << "the raw score was not counted up";
     }
@@ -702,12 +774,19 @@ class Player {
     ASSERT_GE(boughtSlot_, 0) << "no piece was added";
     bought_ = true;
     report_ << "bought slot " << boughtSlot_ << " piece " << boughtPiece_ << "" << std::endl;
-    // The studio opens over the level to try it on.
+    // She wears it at once, and the studio opens over the level showing it on her.
+    const int32_t wornIndex[3] = {KivVars::kHeadWorn, KivVars::kUpperWorn, KivVars::kLowerWorn};
+    EXPECT_EQ(vars.GetValue(wornIndex[boughtSlot_]), boughtPiece_) << "the piece bought is not worn";
     EXPECT_TRUE(driver_.Until([] { return Driver::Shown("fashion_studio", "fashion_studio"); }, 300));
+    static const char* const kParts[3] = {"hair", "dress", "skirt"};
+    const HanaPart* part = KivDresses::Instance().GetHana()->FindPart(kParts[boughtSlot_]);
+    ASSERT_TRUE(part && int(part->pieces.size()) >= boughtPiece_);
+    EXPECT_EQ(part->current, part->pieces[size_t(boughtPiece_ - 1)]) << "the studio does not show it on her";
   }
 
-  // The shop: the studio opens over the heroine; the player steps the bought piece's
-  // slot until she wears it, then closes the studio and the shop sends her to the map.
+  // The shop: the studio opens over the heroine, who wears the piece bought; the player
+  // steps that slot to another piece she owns, and she wears that, then closes the studio
+  // and the shop sends her to the map.
   void VisitTheShop() {
     ASSERT_TRUE(bought_) << "nothing was bought after the levels";
     ASSERT_NO_FATAL_FAILURE(Go("map_asia", "ShopButton", "shop"));
@@ -735,11 +814,10 @@ class Player {
     static const char* const kSlots[3] = {"head", "upper", "lower"};
     const int32_t wornIndex[3] = {KivVars::kHeadWorn, KivVars::kUpperWorn, KivVars::kLowerWorn};
     KivVars& vars = KivVars::Instance();
-    for (int step = 0; step < 8 && vars.GetValue(wornIndex[boughtSlot_]) != boughtPiece_; ++step) {
-      ASSERT_TRUE(driver_.Click("fashion_studio", std::string(kSlots[boughtSlot_]) + "_next"));
-      ASSERT_TRUE(driver_.Frames(5));
-    }
-    EXPECT_EQ(vars.GetValue(wornIndex[boughtSlot_]), boughtPiece_) << "the studio never showed the bought piece";
+    EXPECT_EQ(vars.GetValue(wornIndex[boughtSlot_]), boughtPiece_) << "she no longer wears the piece bought";
+    ASSERT_TRUE(driver_.Click("fashion_studio", std::string(kSlots[boughtSlot_]) + "_next"));
+    ASSERT_TRUE(driver_.Frames(5));
+    EXPECT_NE(vars.GetValue(wornIndex[boughtSlot_]), boughtPiece_) << "the studio did not step to another piece";
     // Her new clothes tried on, no level sends her to the studio for them any more.
     EXPECT_FALSE(KivHelp::Instance().ShouldShowHint(KivHelp::kStudioTip)) << "the studio's tip is still due";
     ASSERT_TRUE(driver_.Frames(30));
@@ -894,6 +972,7 @@ class Player {
   bool tipUnderCardSeen_ = false;
   bool popupSeen_ = false;
   bool bought_ = false;
+  std::set<std::string> titles_;
   int boughtSlot_ = -1;
   int32_t boughtPiece_ = 0;
 };
@@ -1069,10 +1148,13 @@ TEST(Playthrough, ThePlayerGoesFromTheMenuThroughLevelsShopAndScreensToTheCredit
         EXPECT_EQ(entry.location, kPlayerTown);
       }
     }
-    for (const char* screen : {"play_pause_tip", "play_spell_ready", "play_buy", "play_map", "play_story",
+    for (const char* screen : {"play_pause_tip", "play_quit_question", "play_spell_ready", "play_buy", "play_map", "play_story",
                                "play_trophy_locked", "play_highscores", "play_studio_before"}) {
       EXPECT_TRUE(fs::exists(work + "/" + screen + ".bmp")) << screen;
     }
+    // Each level's summary named a town of its own.
+    EXPECT_EQ(Lines(report, "titles").size(), 1u);
+    EXPECT_NE(report.find("titles 3\n"), std::string::npos) << "garden, puzzle and bigset share a town";
   }
   ASSERT_EQ(runs.size(), 2u);
   // One seed, the same scores.

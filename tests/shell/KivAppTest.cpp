@@ -216,6 +216,8 @@ class KivAppRunTest : public ::testing::Test {
 };
 
 TEST_F(KivAppRunTest, AWholeRunFillsTheHooksInOrderAndEntersTheMenu) {
+  // A first start: no settings file yet.
+  std::filesystem::remove(GetSaveFolder() + "kv.lua");
   const int status = RunApplication("Pellavo hook order", [](HINSTANCE instance, const std::string& className,
                                                              const std::string& settingsPath,
                                                              const std::string& logPath) {
@@ -287,6 +289,11 @@ TEST_F(KivAppRunTest, AWholeRunFillsTheHooksInOrderAndEntersTheMenu) {
   EXPECT_EQ(states, expected);
   ShutdownShellObjects();
   ShutdownProcessObjects();
+  // The settings written at the end hold the score server's line for the player to edit,
+  // though this run never asked the server.
+  const std::string settings = testenv::ReadFile(GetSaveFolder() + "kv.lua");
+  EXPECT_NE(settings.find("ScoreServer"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("http://127.0.0.1"), std::string::npos) << settings;
 }
 
 // --- The console keys and the registrations, on the shell's stage ---
