@@ -63,7 +63,7 @@ Strings =
    FASHION_COINS = "Coins:",
    FASHION_PRICE = "Price:",
    HUD_SCORE = "Score",
-   HUD_CHAIN = "Chain",
+   HUD_CHAIN = "Chain points",
    HUD_COINS = "Coins",
    FASHION_STUDIO = "Studio",
    -- The bonuses of the clothes that are no zen power: what the board deals more of.

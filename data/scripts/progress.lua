@@ -135,9 +135,12 @@ function PanelWidget(panelName, widgetName)
    return panel:GetWidgetByName(widgetName)
 end
 
--- The looks of a level's button on the maps: open, and won (with a tick).
+-- The looks of a level's button on the maps: open, and won (with a tick), each with its
+-- own look under the pointer (a won level keeps its tick there).
 LEVEL_BUTTON_IMAGE = "ui_img/button.png"
+LEVEL_BUTTON_OVER_IMAGE = "ui_img/button_over.png"
 LEVEL_WON_IMAGE = "ui_img/button_won.png"
+LEVEL_WON_OVER_IMAGE = "ui_img/button_won_over.png"
 
 -- Whether the profile has won the level: in the story (slot state 2) or, on the map of
 -- free play, there (state 3).
@@ -164,8 +167,10 @@ local function ShowLevelButton(panelName, name, open, won)
    SetButtonActive(button, open, 1, 1, 1, 0.35)
    if won and open then
       button:SetOffImage(LEVEL_WON_IMAGE)
+      button:SetOverImage(LEVEL_WON_OVER_IMAGE)
    else
       button:SetOffImage(LEVEL_BUTTON_IMAGE)
+      button:SetOverImage(LEVEL_BUTTON_OVER_IMAGE)
    end
 end
 

@@ -1,12 +1,15 @@
 // The game's own art from the packed content, drawn by the real renderer (OpenGL, headless)
 // as the game draws it, and read back through screenshots: the board's frame beside its
-// blocks, the chain counter beside the score, the goal icons, the credits' band of light
-// and the fashion popup's offers.
+// blocks, the chain counter beside the score, the goal icons, the credits' band of light,
+// the fashion popup's offers, the spell bars' icons, a won level's button on the map and
+// the highscore screen's tabs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,12 +30,14 @@
 #include "game/board/KivBlock.h"
 #include "game/board/KivGameHud.h"
 #include "game/board/KivGoal.h"
+#include "game/board/KivSpellNames.h"
 #include "game/board/KivWell.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivApp.h"
 #include "game/shell/KivDresses.h"
 #include "game/shell/KivFashionPopup.h"
 #include "game/shell/Shell.h"
+#include "platform/d3d8/ImageDecoder.h"
 #include "tests/app/GameFlowTestSupport.h"
 #include "tests/app/ScreenFrameTest.h"
 #include "tests/support/TestEnv.h"
@@ -96,6 +101,8 @@ class ContentRenderTest : public ScreenFrameTest {
     KivDresses::Destroy();
     board_.reset();
     ui::GetSpriteSet().Clear();
+    // The fonts hold textures of this test's device: the next test makes its own.
+    FontManager::Get().Shutdown();
     ScreenFrameTest::TearDown();
     vfs::VFS::Instance().RemoveArchives();
   }
@@ -442,6 +449,281 @@ TEST_F(ContentRenderTest, ThePopupsPiecesFillTheirBoxesAndAHoveredOneReadsAsOne)
     const std::vector<int> parts = Parts(Changed(hovered[size_t(box - 1)], empty, x0, y0, x1, y1));
     ASSERT_FALSE(parts.empty());
     for (size_t i = 1; i < parts.size(); ++i) EXPECT_LT(parts[i], 12) << "a second shape of " << parts[i] << " pixels";
+  }
+}
+
+// The level's six spell bars: each shows its spell's icon beside it (left of the bar, clear
+// of the bar itself, which takes the clicks), each icon a picture of its own, and a bar that
+// is hidden takes its icon with it.
+TEST_F(ContentRenderTest, EachSpellBarShowsItsSpellsIconBesideItAndHidesItWithTheBar) {
+  EnterHost();
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/in_game.ui");
+  ASSERT_NE(panel, nullptr);
+  std::vector<ui::UIWidget*> bars, icons;
+  for (int n = 1; n <= 6; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "specials_%03d", n);
+    SCOPED_TRACE(name);
+    ui::UIWidget* bar = panel->GetWidgetByName(name);
+    ui::UIWidget* icon = panel->GetWidgetByName(std::string(name) + "_icon");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetParent(), bar) << "the icon shows and hides with its bar";
+    EXPECT_EQ(icon->images[ui::UIWidget::IS_Off].fileName, "ui_img/spell_" + SpellName(n - 1) + ".png");
+    bar->SetIsVisible(true);
+    bars.push_back(bar);
+    icons.push_back(icon);
+  }
+  Frames(1);
+  const Bitmap shown = FrameWithScreenshot("spells_shown");
+  for (ui::UIWidget* icon : icons) icon->SetIsVisible(false);
+  Frames(1);
+  const Bitmap bare = FrameWithScreenshot("spells_bare");
+  for (ui::UIWidget* icon : icons) icon->SetIsVisible(true);
+  bars[2]->SetIsVisible(false);
+  Frames(1);
+  const Bitmap thirdHidden = FrameWithScreenshot("spells_third_hidden");
+
+  // Each icon's picture, cut at one size from its corner.
+  int width, height;
+  {
+    int x0, y0, x1, y1;
+    PixelRect(icons[0], x0, y0, x1, y1);
+    width = x1 - x0;
+    height = y1 - y0;
+  }
+  std::vector<std::vector<uint32_t>> pictures;
+  for (size_t i = 0; i < icons.size(); ++i) {
+    SCOPED_TRACE("spell " + std::to_string(i + 1));
+    int x0, y0, x1, y1;
+    PixelRect(icons[i], x0, y0, x1, y1);
+    const ChangedMask icon = Changed(shown, bare, x0, y0, x1, y1);
+    const int ink = static_cast<int>(std::count(icon.changed.begin(), icon.changed.end(), true));
+    EXPECT_GT(ink, icon.width * icon.height / 2) << "the icon's badge is drawn";
+    int bx0, by0, bx1, by1;
+    PixelRect(bars[i], bx0, by0, bx1, by1);
+    EXPECT_LE(x1, bx0 + 1) << "the icon stands left of its bar";
+    const ChangedMask onBar = Changed(shown, bare, bx0 + 1, by0, bx1, by1);
+    EXPECT_EQ(std::count(onBar.changed.begin(), onBar.changed.end(), true), 0) << "icon pixels over the bar";
+    std::vector<uint32_t> picture;
+    for (int y = y0; y < y0 + height; ++y) {
+      for (int x = x0; x < x0 + width; ++x) picture.push_back(shown.At(x, y));
+    }
+    pictures.push_back(picture);
+    // Hidden with its bar; the others stay.
+    const ChangedMask afterHiding = Changed(thirdHidden, bare, x0, y0, x1, y1);
+    const int left = static_cast<int>(std::count(afterHiding.changed.begin(), afterHiding.changed.end(), true));
+    if (i == 2) {
+      EXPECT_EQ(left, 0) << "the hidden bar's icon is gone";
+    } else {
+      EXPECT_EQ(left, ink) << "another bar's icon stays";
+    }
+  }
+  // Each spell its own picture: any two differ in many pixels.
+  for (size_t a = 0; a < pictures.size(); ++a) {
+    for (size_t b = a + 1; b < pictures.size(); ++b) {
+      ASSERT_EQ(pictures[a].size(), pictures[b].size());
+      int differing = 0;
+      for (size_t k = 0; k < pictures[a].size(); ++k) differing += Difference(pictures[a][k], pictures[b][k]) > 48;
+      EXPECT_GT(differing, static_cast<int>(pictures[a].size()) / 4) << "spells " << a + 1 << " and " << b + 1;
+    }
+  }
+}
+
+// The tick of a won level's button: golden pixels in the right end of the button, inside
+// its rim.
+int TickPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int gold = 0;
+  for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y) {
+    for (int x = x0 + (x1 - x0) * 5 / 6; x < x1 - 3; ++x) {
+      const uint32_t p = shot.At(x, y);
+      gold += Channel(p, 16) > 200 && Channel(p, 8) > 150 && Channel(p, 16) - Channel(p, 0) > 90;
+    }
+  }
+  return gold;
+}
+
+// A won level's button on the map, in the looks the map's script gives it (at rest and
+// under the pointer): under the pointer it lights up, as every button does, and keeps its
+// tick, where the open level's look under the pointer has none.
+TEST_F(ContentRenderTest, AWonLevelsButtonKeepsItsTickUnderThePointer) {
+  EnterHost();
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/map_asia.ui");
+  ASSERT_NE(panel, nullptr);
+  ui::UIWidget* button = panel->GetWidgetByName("Level_garden");
+  ASSERT_NE(button, nullptr);
+  int x0, y0, x1, y1;
+  PixelRect(button, x0, y0, x1, y1);
+  const math::Vec2 outside(0.99f, 0.99f);
+  const math::Vec2 over = button->GetPosition() + button->GetSize() * 0.5f;
+  const auto look = [&](const std::string& name, bool hovered) {
+    const math::Vec2& from = hovered ? outside : over;
+    const math::Vec2& to = hovered ? over : outside;
+    ui::GetUIMan().MouseMoved(&from, &to);
+    Frames(1);
+    return FrameWithScreenshot(name);
+  };
+
+  const Bitmap open = look("map_open_over", true);
+  button->SetOffImage("ui_img/button_won.png");
+  button->SetOverImage("ui_img/button_won_over.png");
+  const Bitmap won = look("map_won", false);
+  const Bitmap wonOver = look("map_won_over", true);
+
+  EXPECT_EQ(TickPixels(open, x0, y0, x1, y1), 0) << "an open level's button has no tick";
+  EXPECT_GT(TickPixels(won, x0, y0, x1, y1), 12) << "the won level's tick at rest";
+  EXPECT_GT(TickPixels(wonOver, x0, y0, x1, y1), 12) << "the won level's tick under the pointer";
+  // Under the pointer the button is lighter over its body (left of the tick).
+  long rest = 0, lit = 0;
+  for (int y = y0 + 4; y < y1 - 4; ++y) {
+    for (int x = x0 + 12; x < x0 + (x1 - x0) * 2 / 3; ++x) {
+      rest += Channel(won.At(x, y), 16) + Channel(won.At(x, y), 8) + Channel(won.At(x, y), 0);
+      lit += Channel(wonOver.At(x, y), 16) + Channel(wonOver.At(x, y), 8) + Channel(wonOver.At(x, y), 0);
+    }
+  }
+  EXPECT_GT(lit, rest + rest / 10) << "the look under the pointer is lighter";
+}
+
+// The highscore screen's time-frame tabs, one chosen and two dim as the screen shows them,
+// are drawn whole inside the screen: each is rounded and rimmed at its top as at its foot
+// (its first rows leave its corners empty as its last rows do, and the rim across its top
+// is the colour of the rim across its foot), not cut off at an edge.
+TEST_F(ContentRenderTest, TheHighscoreTimeTabsAreDrawnWhole) {
+  EnterHost();
+  ASSERT_TRUE(ui::GetSpriteSet().Load("ui_img/sprites.lua"));
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/highscore.ui");
+  ASSERT_NE(panel, nullptr);
+  const char* const names[] = {"tab_today", "tab_week", "tab_forever"};
+  std::vector<ui::UIWidget*> tabs;
+  for (const char* name : names) {
+    ui::UIWidget* tab = panel->GetWidgetByName(name);
+    ASSERT_NE(tab, nullptr) << name;
+    tab->SetOffImage(tabs.empty() ? "top_tag_highlight" : "top_tag_dim");
+    tab->SetText("");
+    tabs.push_back(tab);
+  }
+  // The tabs alone over the key colour: every pixel they touch shows.
+  const Bitmap shot = Drawn([&] {
+    for (ui::UIWidget* tab : tabs) tab->Render(false);
+  });
+
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    int x0, y0, x1, y1;
+    PixelRect(tabs[i], x0, y0, x1, y1);
+    ASSERT_GE(y0, 0);
+    ASSERT_LE(y1, 600);
+    const auto drawn = [&](int x, int y) { return shot.At(x0 + x, y0 + y) != kKey; };
+    const int width = x1 - x0, height = y1 - y0;
+    const auto row = [&](int y) {
+      int count = 0;
+      for (int x = 0; x < width; ++x) count += drawn(x, y);
+      return count;
+    };
+    EXPECT_GT(row(height / 2), width * 9 / 10) << "the tab spans its box";
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(row(k), row(height - 1 - k), 3) << "row " << k << " from the top and from the foot";
+    }
+    for (const int x : {1, width - 2}) {
+      EXPECT_FALSE(drawn(x, 1)) << "a top corner at column " << x;
+      EXPECT_FALSE(drawn(x, height - 2)) << "a bottom corner at column " << x;
+    }
+    // Down the middle column: the first and the last pixels of the tab are its rim.
+    const int middle = width / 2;
+    int first = -1, last = -1;
+    for (int y = 0; y < height; ++y) {
+      if (!drawn(middle, y)) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_LE(first, 2) << "the tab begins at the top of its box";
+    EXPECT_LE(Difference(shot.At(x0 + middle, y0 + first), shot.At(x0 + middle, y0 + last)), 24)
+        << "the rim across the top against the rim across the foot";
+  }
+}
+
+// The fashion popup's offers, each grown to its full size under the mouse in turn: the
+// grown piece and its shadow keep inside the frame's inner area, off its rim and its
+// rounded corners, and fill that area one way.
+TEST_F(ContentRenderTest, AGrownPieceOfThePopupKeepsInsideItsFramesInnerArea) {
+  EnterHost();
+  ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
+  ASSERT_TRUE(RegisterShellScripts(console::GetConsole().GetState()));
+  ASSERT_TRUE(ui::GetSpriteSet().Load("hana/sprites.lua"));
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/buy_popup.ui");
+  ASSERT_NE(panel, nullptr);
+  Frames(1);
+  const Bitmap empty = FrameWithScreenshot("popup_frames");
+  // A piece of each slot, others than the first popup test's.
+  flowtest::RunScript("local popup = GetFashionPopup()\n"
+                      "popup:Enable(true)\n"
+                      "popup:SetItem(1, 'head', 3)\n"
+                      "popup:SetItem(2, 'upper', 4)\n"
+                      "popup:SetItem(3, 'lower', 6)\n");
+  // The frame's picture: its rim is the outer 4 of its 128 pixels, inside its rounded outline.
+  vfs::File bytes;
+  ASSERT_TRUE(vfs::VFS::Instance().LoadFile("hana/item_box.png", bytes));
+  d3d8::DecodedImage frameImage;
+  ASSERT_EQ(d3d8::DecodeImage(bytes.Chars(), bytes.size, &frameImage), D3D_OK);
+  ASSERT_EQ(frameImage.width, 128u);
+  constexpr int kRim = 4;
+  const std::vector<uint8_t>& framePixels = frameImage.Surface(0, 0);
+  const auto covered = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= int(frameImage.width) || y >= int(frameImage.height)) return false;
+    return framePixels[(size_t(y) * frameImage.width + size_t(x)) * 4 + 3] >= 200;
+  };
+  // A point of the picture inside the rim: every pixel within the rim's width of it is
+  // covered by the frame.
+  const auto inner = [&](int x, int y) {
+    for (int dy = -kRim - 1; dy <= kRim + 1; ++dy) {
+      for (int dx = -kRim - 1; dx <= kRim + 1; ++dx) {
+        if (dx * dx + dy * dy <= (kRim + 1) * (kRim + 1) && !covered(x + dx, y + dy)) return false;
+      }
+    }
+    return true;
+  };
+
+  for (int box = 1; box <= 3; ++box) {
+    SCOPED_TRACE("item_frame" + std::to_string(box));
+    flowtest::RunScript("GetFashionPopup():OnMouseOver(" + std::to_string(box) + ")");
+    Frames(30);
+    ASSERT_FLOAT_EQ(KivFashionPopup::Instance().Box(box).zoom, KivFashionPopup::kMaxZoom);
+    const Bitmap grown = FrameWithScreenshot("popup_grown" + std::to_string(box));
+    flowtest::RunScript("GetFashionPopup():OnMouseLeave(" + std::to_string(box) + ")");
+    Frames(30);
+
+    ui::UIWidget* frame = panel->GetWidgetByName("item_frame" + std::to_string(box));
+    ui::UIWidget* inside = panel->GetWidgetByName("item_box" + std::to_string(box));
+    ASSERT_TRUE(frame && inside);
+    int x0, y0, x1, y1;
+    PixelRect(frame, x0, y0, x1, y1);
+    // A pixel of the screen at the point of the frame's picture under its centre.
+    const math::Vec2 corner(frame->GetPosition().x * 800.0f, frame->GetPosition().y * 600.0f);
+    const math::Vec2 size(frame->GetSize().x * 800.0f, frame->GetSize().y * 600.0f);
+    const auto innerAt = [&](int x, int y) {
+      const float u = (float(x0 + x) + 0.5f - corner.x) / size.x * float(frameImage.width);
+      const float v = (float(y0 + y) + 0.5f - corner.y) / size.y * float(frameImage.height);
+      return inner(int(std::floor(u)), int(std::floor(v)));
+    };
+    const ChangedMask piece = Changed(grown, empty, x0, y0, x1 + 1, y1 + 1);
+    int left = piece.width, right = -1, top = piece.height, bottom = -1, outside = 0;
+    for (int y = 0; y < piece.height; ++y) {
+      for (int x = 0; x < piece.width; ++x) {
+        if (!piece.At(x, y)) continue;
+        outside += !innerAt(x, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_LE(left, right);
+    EXPECT_EQ(outside, 0) << "pixels of the grown piece on the frame's rim or corners";
+    int ix0, iy0, ix1, iy1;
+    PixelRect(inside, ix0, iy0, ix1, iy1);
+    EXPECT_GE(std::max(float(right - left + 1) / float(ix1 - ix0), float(bottom - top + 1) / float(iy1 - iy0)), 0.9f)
+        << "the grown piece fills the inner area one way";
   }
 }
 

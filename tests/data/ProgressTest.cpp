@@ -67,6 +67,7 @@ const char* const kStandIns = R"(
       SetText = function(self, text) w.text = text end,
       SetIsVisible = function(self, on) w.visible = on end,
       SetOffImage = function(self, image) w.image = image end,
+      SetOverImage = function(self, image) w.over = image end,
     }
   end
   function GetUIMan()
@@ -158,15 +159,19 @@ TEST_F(ProgressTest, TheMapsMarkTheLevelsWonBesideTheOpenAndClosedOnes) {
   // garden won in the story, puzzle open, bigset closed.
   Do("Slots[0] = 2 Slots[1] = 1 OnEnterMapAsia()");
   EXPECT_EQ(Value("Widgets['map_asia/Level_garden'].image"), "ui_img/button_won.png");
+  EXPECT_EQ(Value("Widgets['map_asia/Level_garden'].over"), "ui_img/button_won_over.png");
   EXPECT_EQ(Value("Widgets['map_asia/Level_garden'].active"), "true");
   EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].image"), "ui_img/button.png");
+  EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].over"), "ui_img/button_over.png");
   EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].active"), "true");
   EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].image"), "ui_img/button.png");
   EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].alpha"), "0.35");
   // On the map of free play a level counts as won once it is won there.
   Do("Story = 3 Slots[2] = 3 OnEnterMapZen()");
   EXPECT_EQ(Value("Widgets['map_zen/Level_garden'].image"), "ui_img/button.png");
+  EXPECT_EQ(Value("Widgets['map_zen/Level_garden'].over"), "ui_img/button_over.png");
   EXPECT_EQ(Value("Widgets['map_zen/Level_bigset'].image"), "ui_img/button_won.png");
+  EXPECT_EQ(Value("Widgets['map_zen/Level_bigset'].over"), "ui_img/button_won_over.png");
 }
 
 TEST_F(ProgressTest, FreePlayOpensAfterTheStoryAndEveryLevelCanBePlayedThere) {

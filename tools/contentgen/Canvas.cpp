@@ -227,6 +227,29 @@ void Canvas::Paste(const Canvas& other, int x, int y) {
   }
 }
 
+Canvas Canvas::Shrunk(int factor) const {
+  factor = std::max(factor, 1);
+  Canvas small(width_ / factor, height_ / factor);
+  const float samples = float(factor * factor);
+  for (int y = 0; y < small.height_; ++y) {
+    for (int x = 0; x < small.width_; ++x) {
+      Color sum{0, 0, 0, 0};
+      for (int dy = 0; dy < factor; ++dy) {
+        for (int dx = 0; dx < factor; ++dx) {
+          const Color& p = pixels_[Index(x * factor + dx, y * factor + dy)];
+          sum.r += p.r * p.a;
+          sum.g += p.g * p.a;
+          sum.b += p.b * p.a;
+          sum.a += p.a;
+        }
+      }
+      Color& out = small.pixels_[small.Index(x, y)];
+      out = sum.a > 0.0f ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / samples} : Color{0, 0, 0, 0};
+    }
+  }
+  return small;
+}
+
 Mask PolygonMask(int width, int height, const std::vector<std::pair<float, float>>& points) {
   Mask mask(width, height);
   auto inside = [&](float px, float py) {

@@ -77,6 +77,10 @@ class Canvas {
 
   // Copies the other picture's pixels (replacing, not blending) with its top-left at (x, y).
   void Paste(const Canvas& other, int x, int y);
+  // The picture made factor times smaller, each pixel the mean of a factor x factor block
+  // weighted by alpha (so that transparent pixels lend no colour to an edge): a drawing
+  // made large comes out smooth at a size no whole scale reaches.
+  Canvas Shrunk(int factor) const;
 
   // Writes an 8-bit RGBA PNG; false when the file cannot be written.
   bool SavePng(const std::string& path) const;

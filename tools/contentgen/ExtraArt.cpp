@@ -15,16 +15,17 @@ constexpr float kPi = 3.14159265f;
 constexpr int kTagWidth = 256;
 constexpr int kTagHeight = 64;
 
-// A tab rounded on its open side only: the flat side runs off the picture, so the tab
-// joins the table it belongs to. A highlighted tab is a warm rose with a gold rim; a dim
-// one a quiet plum that lets the screen show through.
+// A highscore tab. The local and global tabs stand on the foot of the table: rounded at the
+// top only, their flat side runs off the bottom of the picture. The time frames' tabs stand
+// free under the title, with no edge of the screen's drawing above them to hang from: they
+// are drawn whole, rounded and rimmed all round. A highlighted tab is a warm rose with a
+// gold rim; a dim one a quiet plum that lets the screen show through.
 bool MakeTag(const std::string& path, bool top, bool highlight) {
   Canvas c(kTagWidth, kTagHeight);
   const float w = static_cast<float>(kTagWidth);
   const float h = static_cast<float>(kTagHeight);
   const float radius = 20.0f;
-  // Hanging from the top: flat at the top, round at the bottom; standing: the other way.
-  const float y0 = top ? -radius - 2.0f : 2.0f;
+  const float y0 = 2.0f;
   const float y1 = top ? h - 2.0f : h + radius + 2.0f;
   const Color rim = highlight ? Rgb(0xE8C060) : WithAlpha(Rgb(0x8A6A9A), 0.8f);
   const Color light = highlight ? Rgb(0xF6B8CC) : WithAlpha(Rgb(0x5A3A6E), 0.75f);
@@ -32,8 +33,8 @@ bool MakeTag(const std::string& path, bool top, bool highlight) {
   c.FillRoundedRect(2.0f, y0, w - 2.0f, y1, radius, Solid(rim));
   c.FillRoundedRect(5.0f, y0 + 3.0f, w - 5.0f, y1 - 3.0f, radius - 3.0f,
                     top ? VerticalGradient(0.0f, h, deep, light) : VerticalGradient(0.0f, h, light, deep));
-  // A soft sheen across the top of a chosen tab's face (just under the rim of a standing
-  // one), above the band of the label's line in the middle of the tab: never across it.
+  // A soft sheen across the top of a chosen tab's face, just under its rim, above the band
+  // of the label's line in the middle of the tab: never across it.
   if (highlight) {
     const float sheenTop = 6.0f;
     const float sheenBottom = 11.0f;

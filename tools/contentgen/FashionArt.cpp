@@ -252,43 +252,8 @@ constexpr const char* kBonusBlockKinds[] = {"flower", "double", "triple", "zenbl
 
 // Icon n of the zen powers: a coloured gem with a sign of its power.
 bool MakeWildcard(int n, const std::string& path) {
-  constexpr int kSide = 48;
-  const uint32_t colours[6] = {0x50A0F0, 0xF06030, 0x60C060, 0xF060C0, 0xF0D040, 0xA070F0};
-  Canvas c(kSide, kSide);
-  const Color base = Rgb(colours[n - 1]);
-  c.FillCircle(24, 24, 22, Solid(Rgb(0xFFFFFF, 0.9f)));
-  c.FillCircle(24, 24, 19, [&](float x, float y) {
-    return Mix(Mix(base, Rgb(0xFFFFFF), 0.45f), base, std::fmin(1.0f, (x + y) / 48.0f));
-  });
-  const Paint sign = Solid(Rgb(0xFFFFFF));
-  switch (n) {
-    case 1:  // match: two linked rings
-      c.FillCircle(19, 24, 6, sign);
-      c.FillCircle(29, 24, 6, sign);
-      c.FillCircle(19, 24, 3, Solid(base));
-      c.FillCircle(29, 24, 3, Solid(base));
-      break;
-    case 2:  // fireball: a flame
-      Polygon(c, {{24, 10}, {33, 28}, {24, 37}, {15, 28}}, sign);
-      break;
-    case 3:  // tilegrab: a square tile
-      c.FillRect(16, 16, 32, 32, sign);
-      break;
-    case 4:  // flowerblast: five petals
-      for (int i = 0; i < 5; ++i) {
-        const float a = static_cast<float>(i) * 2.0f * kPi / 5.0f;
-        c.FillCircle(24 + 8 * std::cos(a), 24 + 8 * std::sin(a), 5, sign);
-      }
-      break;
-    case 5:  // time: a clock face
-      c.FillCircle(24, 24, 11, sign);
-      c.FillRect(23, 15, 25, 25, Solid(base));
-      c.FillRect(23, 23, 31, 25, Solid(base));
-      break;
-    default:  // lightning: a bolt
-      Polygon(c, {{27, 9}, {16, 27}, {24, 27}, {20, 40}, {33, 20}, {25, 20}}, sign);
-      break;
-  }
+  Canvas c(kSpellBadgeSide, kSpellBadgeSide);
+  DrawSpellBadge(c, n);
   return c.SavePng(path);
 }
 
@@ -413,6 +378,46 @@ bool MakePanel(const std::string& path, int width, int height, uint32_t top, uin
 }
 
 }  // namespace
+
+// Zen power n's badge: a white ring round a disc of the power's colour, and the power's
+// sign in white.
+void DrawSpellBadge(Canvas& c, int n) {
+  const uint32_t colours[6] = {0x50A0F0, 0xF06030, 0x60C060, 0xF060C0, 0xF0D040, 0xA070F0};
+  const Color base = Rgb(colours[std::clamp(n, 1, 6) - 1]);
+  c.FillCircle(24, 24, 22, Solid(Rgb(0xFFFFFF, 0.9f)));
+  c.FillCircle(24, 24, 19, [&](float x, float y) {
+    return Mix(Mix(base, Rgb(0xFFFFFF), 0.45f), base, std::fmin(1.0f, (x + y) / 48.0f));
+  });
+  const Paint sign = Solid(Rgb(0xFFFFFF));
+  switch (n) {
+    case 1:  // match: two linked rings
+      c.FillCircle(19, 24, 6, sign);
+      c.FillCircle(29, 24, 6, sign);
+      c.FillCircle(19, 24, 3, Solid(base));
+      c.FillCircle(29, 24, 3, Solid(base));
+      break;
+    case 2:  // fireball: a flame
+      Polygon(c, {{24, 10}, {33, 28}, {24, 37}, {15, 28}}, sign);
+      break;
+    case 3:  // tilegrab: a square tile
+      c.FillRect(16, 16, 32, 32, sign);
+      break;
+    case 4:  // flowerblast: five petals
+      for (int i = 0; i < 5; ++i) {
+        const float a = static_cast<float>(i) * 2.0f * kPi / 5.0f;
+        c.FillCircle(24 + 8 * std::cos(a), 24 + 8 * std::sin(a), 5, sign);
+      }
+      break;
+    case 5:  // time: a clock face
+      c.FillCircle(24, 24, 11, sign);
+      c.FillRect(23, 15, 25, 25, Solid(base));
+      c.FillRect(23, 23, 31, 25, Solid(base));
+      break;
+    default:  // lightning: a bolt
+      Polygon(c, {{27, 9}, {16, 27}, {24, 27}, {20, 40}, {33, 20}, {25, 20}}, sign);
+      break;
+  }
+}
 
 bool MakeFashionArt(const std::string& outDir) {
   const std::string dir = outDir + "/hana/";

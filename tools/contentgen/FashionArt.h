@@ -13,6 +13,15 @@
 // data/hana/sprites.lua names them for the sprite set.
 namespace contentgen {
 
+class Canvas;
+
 bool MakeFashionArt(const std::string& outDir);
+
+// The zen powers' badges are drawn on 48 x 48 units; the level's spell bars show them
+// smaller (see SpellArt.h).
+constexpr int kSpellBadgeSide = 48;
+// Zen power n's badge (1 match, 2 fireball, 3 tilegrab, 4 flowerblast, 5 time,
+// 6 lightning) on a canvas of kSpellBadgeSide x kSpellBadgeSide units.
+void DrawSpellBadge(Canvas& c, int n);
 
 }  // namespace contentgen

@@ -210,16 +210,26 @@ bool MakeButtonDown(const FontFiles&, const std::string& file) {
 }
 
 // A won level's button on the maps: a green body, and a small golden tick at its very
-// right end, clear of the level's name (a long name reaches close to the end).
-bool MakeButtonWon(const FontFiles&, const std::string& file) {
+// right end, clear of the level's name (a long name reaches close to the end). Under the
+// pointer it lights up as the other buttons do (a white rim, a lighter body) and keeps its
+// tick.
+bool MakeWonButton(const std::string& file, const Color& rim, const Color& top, const Color& bottom) {
   Canvas c(256, 64);
-  c.FillRoundedRect(2, 2, 254, 62, 30, Solid(WithAlpha(kGold, 0.95f)));
-  c.FillRoundedRect(5, 5, 251, 59, 27, VerticalGradient(5, 59, Rgb(0x4FA86A), Rgb(0x1F5A3C)));
+  c.FillRoundedRect(2, 2, 254, 62, 30, Solid(rim));
+  c.FillRoundedRect(5, 5, 251, 59, 27, VerticalGradient(5, 59, top, bottom));
   c.FillRoundedRect(14, 8, 242, 30, 11, Solid(WithAlpha(kWhite, 0.2f)));
   c.FillCircle(238, 32, 14, Solid(Rgb(0x1F4A30)));
   Line(c, 231, 32, 237, 39, 5.0f, kGold);
   Line(c, 237, 39, 247, 24, 5.0f, kGold);
   return c.SavePng(file);
+}
+
+bool MakeButtonWon(const FontFiles&, const std::string& file) {
+  return MakeWonButton(file, WithAlpha(kGold, 0.95f), Rgb(0x4FA86A), Rgb(0x1F5A3C));
+}
+
+bool MakeButtonWonOver(const FontFiles&, const std::string& file) {
+  return MakeWonButton(file, kWhite, Rgb(0x72CC8A), Rgb(0x2E7A50));
 }
 
 bool MakeProgressFull(const FontFiles&, const std::string& file) {
@@ -339,6 +349,7 @@ const std::vector<Picture>& Pictures() {
       {"ui_img/button_over.png", MakeButtonOver},
       {"ui_img/button_down.png", MakeButtonDown},
       {"ui_img/button_won.png", MakeButtonWon},
+      {"ui_img/button_won_over.png", MakeButtonWonOver},
       {"ui_img/progress_full.png", MakeProgressFull},
       {"ui_img/progress_empty.png", MakeProgressEmpty},
       {"ui_img/progress_warn.png", MakeProgressWarn},

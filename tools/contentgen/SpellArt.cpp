@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/contentgen/Canvas.h"
+#include "tools/contentgen/FashionArt.h"
 #include "tools/contentgen/SoundMaker.h"
 
 namespace contentgen {
@@ -13,6 +14,12 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr int kCursor = 40;
 constexpr int kShadow = 45;  // one board cell
+// A spell bar's icon: 18 pixels, a little more than the bar's height and less than the
+// bars' spacing, so that neighbouring icons stay apart. Drawn at three pixels a unit and
+// shrunk, the badge's 48 units come out smooth at a size no whole scale gives.
+constexpr int kBarIcon = 18;
+constexpr int kBarIconDrawn = 3;
+const char* const kSpells[] = {"match", "fireball", "tilegrab", "flowerblast", "time", "lightning"};
 
 // A small castle tower in outline over a soft glow: the armed spell's cursor.
 Canvas CastleCursor() {
@@ -36,6 +43,13 @@ Canvas TargetShadow() {
   c.FillRoundedRect(5.0f, 5.0f, kShadow - 5.0f, kShadow - 5.0f, 6.0f,
                     Solid(WithAlpha(Rgb(0x10081C), 0.3f)));
   return c;
+}
+
+// The badge of spell n (1 to 6), as the fashion popup shows it, at the size of its bar.
+Canvas BarIcon(int n) {
+  Canvas large = Canvas::Scaled(kSpellBadgeSide, kSpellBadgeSide, kBarIconDrawn);
+  DrawSpellBadge(large, n);
+  return large.Shrunk(kSpellBadgeSide * kBarIconDrawn / kBarIcon);
 }
 
 // A rising sweep of tones with a shimmer, ending bright: a spell that went off.
@@ -72,6 +86,9 @@ bool MakeSpellArt(const std::string& outDir) {
   }
   // The board's sheet ends with the table's closing brace: the spell sprites go before it.
   if (!AppendToBoardSheet(outDir, entries)) return false;
+  for (int n = 1; n <= 6; ++n) {
+    if (!BarIcon(n).SavePng(outDir + "/ui_img/spell_" + kSpells[n - 1] + ".png")) return false;
+  }
   for (const BoardSound& sound : SpellSounds()) {
     const std::string ogg = EncodeOgg(sound.samples);
     std::ofstream file(outDir + "/sounds/" + sound.name + ".ogg", std::ios::binary);
