@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/win32/KernelApi.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowGeometry.h"
 #include "platform/win32/WinUser.h"
 
 namespace plat {
@@ -82,5 +84,10 @@ bool IsHeadless() {
 
 // SDL's clock starts itself on first use, so event times and message times agree.
 uint32_t TicksMs() { return SDL_GetTicks(); }
+
+bool DisplayGrantsFullscreen(HWND handle) {
+  const Window* window = Window::FromHandle(handle);
+  return !window || !window->sdl || GrantsFullscreen(window->sdl);
+}
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32/UserTypes.h"
+
 namespace plat {
 
 // Starts SDL's video (and event) subsystem once for the window layer. False, with the
@@ -21,5 +23,10 @@ std::string VideoProblem();
 bool IsHeadless();
 // Milliseconds on SDL's clock (the clock of SDL's event times).
 uint32_t TicksMs();
+
+// Whether the display gives a window the whole screen when it asks for full screen. An X
+// server without a window manager (none that announces full-screen support) leaves the
+// window as it is; other video drivers carry the request out themselves.
+bool DisplayGrantsFullscreen(HWND window);
 
 }  // namespace plat
