@@ -19,11 +19,16 @@ inline constexpr int kExitFailedStart = 1;
 // What the program entry runs:
 //   1. the save folder (GetSaveFolder): the log "kv.log" and the settings "kv.lua" live
 //      there, and so does the single-instance lock;
-//   2. the application object from the factory, with the caption as its class name,
+//   2. the single-instance test, before the log is opened or the settings read: when
+//      another start holds the save folder, it is asked to come to the front, one line on
+//      standard error says so, and this start ends having written neither file;
+//   3. the display: where none can be opened (and no driver was asked for), one line on
+//      standard error and in kv.log says so, and the start ends;
+//   4. the application object from the factory, with the caption as its class name,
 //      stored in the process-wide application pointer;
-//   3. CreateAppWindow(caption, 800, 600); on failure (a second instance, or no window)
-//      the object is deleted and the start has failed;
-//   4. Init, then Step until it returns false; a failed Init skips the loop;
-//   5. SaveProfile, Shutdown, delete the object, clear the pointer.
+//   5. CreateAppWindow(caption, 800, 600); on failure the object is deleted and the start
+//      has failed;
+//   6. Init, then Step until it returns false; a failed Init skips the loop;
+//   7. SaveProfile, Shutdown, delete the object, clear the pointer.
 // Returns kExitNormal after a normal quit and kExitFailedStart when the start failed.
 int RunApplication(const std::string& caption, const ApplicationFactory& create);

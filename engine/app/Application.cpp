@@ -92,13 +92,13 @@ void Application::ShutdownServices() {
 
 void Application::UpdateTimer() { FrameTimer::Instance().Update(); }
 
+// The switch itself sets the mode it reached: a full-screen request that the display
+// refuses leaves the game windowed, and the flag must say so.
 void Application::SetFullscreenMode(bool on) {
-  if (on != fullscreen) {
-    if (on) {
-      SetFullscreen(width, height);
-    } else {
-      SetWindowed(width, height);
-    }
+  if (on == fullscreen) return;
+  if (on) {
+    SetFullscreen(width, height);
+  } else {
+    SetWindowed(width, height);
   }
-  fullscreen = on;
 }

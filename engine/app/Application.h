@@ -66,7 +66,8 @@ class Application {
   virtual bool PumpMessage() = 0;
 
   // Switches between full screen and windowed at run time (SetFullscreen / SetWindowed
-  // with the current size) when the mode differs.
+  // with the current size) when the mode differs. The switch sets the flag to the mode it
+  // reached, which for a full-screen request the display refuses is windowed.
   void SetFullscreenMode(bool on);
 
   std::string name;

@@ -26,6 +26,7 @@
 #include "platform/bass/Bass.h"
 #include "platform/luaplus/LuaStateOutFile.h"
 #include "platform/win32/KernelApi.h"
+#include "platform/win32/SdlVideo.h"
 #include "platform/win32/Time.h"
 
 namespace {
@@ -46,6 +47,11 @@ constexpr const char* kDeviceCaption = "Unable to init OpenGL";
 constexpr const char* kDeviceText =
     "We had a problem initializing OpenGL 3.3 through Mesa. It looks like we won't be able "
     "to start the game. ";
+
+void LogFullscreenRefused() {
+  LOG_LINE(MSG_ERROR) << "**** UNABLE TO START FULLSCREEN ****";
+  LOG_LINE(MSG_ERROR) << "**** Forcing windowed mode ****";
+}
 
 void SetPlayAreaOffsets(int32_t x, int32_t y) {
   screen::g_offsetX = x;
@@ -272,10 +278,15 @@ bool GameApp::SetDisplayMode() {
   SetPlayAreaOffsets((static_cast<int32_t>(width) - kPlayWidth) / 2,
                      (static_cast<int32_t>(height) - kPlayHeight) / 2);
 
-  bool created = graphics->CreateDevice(width, height, fullscreen, false);
+  // A display that will not give the window the whole screen (an X server without a window
+  // manager) refuses full screen as surely as a failed device: the window would keep its
+  // 800 x 600 and show the wide back buffer shrunk between bars. The profile keeps its
+  // wish, and the next start asks again.
+  bool created = fullscreen && !plat::DisplayGrantsFullscreen(window)
+                     ? false
+                     : graphics->CreateDevice(width, height, fullscreen, false);
   if (!created && fullscreen) {
-    LOG_LINE(MSG_ERROR) << "**** UNABLE TO START FULLSCREEN ****";
-    LOG_LINE(MSG_ERROR) << "**** Forcing windowed mode ****";
+    LogFullscreenRefused();
     fullscreen = false;
     width = kPlayWidth;
     height = kPlayHeight;
@@ -405,6 +416,12 @@ bool GameApp::Frame() {
 }
 
 void GameApp::SetFullscreen(uint32_t modeWidth, uint32_t modeHeight) {
+  // Where the display refuses full screen, the game stays windowed at 1:1 (see
+  // SetDisplayMode); the profile keeps the player's wish all the same.
+  if (!plat::DisplayGrantsFullscreen(window)) {
+    LogFullscreenRefused();
+    return;
+  }
   Graphics* graphics = GetGraphics();
   if (screen::g_wideScreen && graphics) graphics->DetectWidescreen(modeWidth, modeHeight);
   SetPlayAreaOffsets((static_cast<int32_t>(modeWidth) - kPlayWidth) / 2,

@@ -70,7 +70,9 @@ class GameApp : public Win32Application {
   // Resized: the renderer learns the new client size. Then the base's flags.
   bool OnAppEvent(uint32_t code, uintptr_t a, intptr_t b) override;
   // Full screen: on a wide desktop at the renderer's wide mode, with the 800 x 600 play
-  // area centred; the window is hidden while the device is reset.
+  // area centred; the window is hidden while the device is reset. Where the display does
+  // not grant full screen (an X server without a window manager) the game stays windowed,
+  // with the two "****" lines of a refused start.
   void SetFullscreen(uint32_t modeWidth, uint32_t modeHeight) override;
   // Windowed: always 800 x 600, play area at the origin.
   void SetWindowed(uint32_t modeWidth, uint32_t modeHeight) override;
@@ -119,7 +121,8 @@ class GameApp : public Win32Application {
 
   // Creates the graphics device for the current mode: the wide mode for full screen on a
   // wide desktop, the play-area offsets, a windowed 800 x 600 retry when full screen is
-  // refused; then the image types and the filtering. False (after a message box) when no
+  // refused (by the device, or by a display that will not give the window the whole
+  // screen); then the image types and the filtering. False (after a message box) when no
   // device could be made.
   bool SetDisplayMode();
   using Win32Application::SetDisplayMode;

@@ -101,16 +101,21 @@ bool Mouse::Update(bool skip, float dt, float time) {
   ++updateDepth_;
   const size_t count = listeners_.size();
 
-  if (std::abs(state.lX) + std::abs(state.lY) == 0) {
+  math::Vec2 newPosition = ReadPosition();
+  newPosition.x = ClampFraction(newPosition.x);
+  newPosition.y = ClampFraction(newPosition.y);
+  // The device's motion is not all there is: motion while the window had no focus, or in
+  // the updates skipped after it came back, is gone, and a pointer that left the window
+  // and came back may bring none. Where the window's cursor is elsewhere than the mouse
+  // holds, that is a move too, so hover and clicks follow the pointer where it is.
+  const bool reportedMotion = std::abs(state.lX) + std::abs(state.lY) != 0;
+  if (!reportedMotion && newPosition.x == position.x && newPosition.y == position.y) {
     idleTime += dt;
     if (idleTime > hoverDelay) {
       Dispatch(count, [this](MouseListener* listener) { listener->MouseHover(&position); });
     }
   } else {
     idleTime = 0.0f;
-    math::Vec2 newPosition = ReadPosition();
-    newPosition.x = ClampFraction(newPosition.x);
-    newPosition.y = ClampFraction(newPosition.y);
     const math::Vec2 oldPosition = position;
     Dispatch(count, [&](MouseListener* listener) { listener->MouseMoved(&oldPosition, &newPosition); });
     if (dragging) {

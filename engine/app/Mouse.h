@@ -11,7 +11,8 @@ namespace input {
 class MouseListener;
 
 // The cursor position that the window's message pump keeps, as a fraction of the play
-// area (each coordinate in [0, 1]). The mouse takes it on every update that reports motion.
+// area (each coordinate in [0, 1]). The mouse takes it on every update that reports motion
+// or finds it elsewhere than the mouse's own position.
 extern math::Vec2 g_cursorPosition;
 
 // One of the three buttons; listeners receive a pointer to it.
@@ -34,7 +35,8 @@ class Mouse {
   Mouse(const Mouse&) = delete;
   Mouse& operator=(const Mouse&) = delete;
 
-  // Motion (MouseMoved, MouseDragged, or MouseHover while still), wheel, the three buttons
+  // Motion (MouseMoved, MouseDragged, or MouseHover while still; the window's cursor away
+  // from the position held counts as motion), wheel, the three buttons
   // in order (Pressed; DoubleClick and Released; Down and Repeat while held), then the
   // start or end of a left-button drag. With skip the state is read and nothing happens.
   // False when the device could not be read (it is acquired again for the next update).

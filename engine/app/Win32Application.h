@@ -37,8 +37,9 @@ class Win32Application : public Application {
   bool SetDisplayMode(uint32_t modeWidth, uint32_t modeHeight, uint32_t depth) override;
   // The desktop mode (width, height, bits per pixel); always true.
   bool GetDesktopMode(uint32_t& modeWidth, uint32_t& modeHeight, uint32_t& depth) override;
-  void SetFullscreen(uint32_t modeWidth, uint32_t modeHeight) override {}
-  void SetWindowed(uint32_t modeWidth, uint32_t modeHeight) override {}
+  // Nothing to switch at this level: only the flag follows the request.
+  void SetFullscreen(uint32_t modeWidth, uint32_t modeHeight) override { fullscreen = true; }
+  void SetWindowed(uint32_t modeWidth, uint32_t modeHeight) override { fullscreen = false; }
   bool PumpMessage() override;
   virtual void HideAppWindow();
   virtual void ShowAppWindow();

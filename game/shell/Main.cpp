@@ -12,9 +12,15 @@
 
 namespace {
 
+// A start that ended before the application was made (another game holds the save
+// folder, or there is no display) has no game shell to stop: stopping it would make its
+// objects first, loading their tables and logging into a log that is not this game's.
+bool g_applicationMade = false;
+
 GameApp* CreateApplication(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
                            const std::string& logPath) {
   MEMORY_OWNER("CreateApplication");
+  g_applicationMade = true;
   return new KivApp(instance, className, settingsPath, logPath);
 }
 
@@ -23,7 +29,7 @@ GameApp* CreateApplication(HINSTANCE instance, const std::string& className, con
 // The caption is also the window class name that the single-instance test looks for.
 int main() {
   const int status = RunApplication(MakeCaption(__DATE__), CreateApplication);
-  ShutdownShellObjects();
+  if (g_applicationMade) ShutdownShellObjects();
   ShutdownProcessObjects();
   return status;
 }

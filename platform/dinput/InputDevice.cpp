@@ -95,7 +95,11 @@ HRESULT InputDevice::Acquire() {
   for (int code = 0; code < 256; ++code) {
     keys_[code] = queue.IsKeyDown(static_cast<uint8_t>(code)) ? 0x80 : 0;
   }
-  for (int button = 0; button < 8; ++button) buttons_[button] = queue.IsMouseButtonDown(button) ? 0x80 : 0;
+  for (int button = 0; button < 8; ++button) {
+    buttons_[button] = queue.IsMouseButtonDown(button) ? 0x80 : 0;
+    reported_[button] = buttons_[button];
+    flipped_[button] = false;
+  }
   std::fill(std::begin(axes_), std::end(axes_), 0);
   acquired_ = true;
   queue.AddInputSink(this);
@@ -143,7 +147,15 @@ HRESULT InputDevice::GetDeviceState(DWORD size, LPVOID data) {
   // The axes are relative: what moved since the previous read. DIMOUSESTATE is the
   // first part of DIMOUSESTATE2, so one layout serves both sizes.
   DIMOUSESTATE2 mouse{axes_[0], axes_[1], axes_[2], {}};
-  std::memcpy(mouse.rgbButtons, buttons_, sizeof buttons_);
+  for (int button = 0; button < 8; ++button) {
+    BYTE state = buttons_[button];
+    // Back where the previous read left it, but it went the other way in between (a quick
+    // click): this read shows the state in between, the next one the state now.
+    if (state == reported_[button] && flipped_[button]) state = reported_[button] ^ 0x80;
+    mouse.rgbButtons[button] = state;
+    reported_[button] = state;
+    flipped_[button] = false;
+  }
   std::memcpy(data, &mouse, size);
   std::fill(std::begin(axes_), std::end(axes_), 0);
   return DI_OK;
@@ -210,6 +222,7 @@ void InputDevice::OnInput(const plat::InputEvent& event, uint32_t sequence) {
       break;
     case plat::InputKind::MouseButton:
       if (event.code >= ButtonCount()) break;
+      if ((buttons_[event.code] != 0) != event.down) flipped_[event.code] = true;
       buttons_[event.code] = event.down ? 0x80 : 0;
       Record(DIMOFS_BUTTON0 + event.code, event.down ? 0x80 : 0, event, sequence);
       break;

@@ -62,6 +62,12 @@ class InputDevice : public IDirectInputDevice8A, private plat::InputSink {
   BYTE keys_[256] = {};
   LONG axes_[3] = {};  // x, y, wheel since the previous GetDeviceState
   BYTE buttons_[8] = {};
+  // The mouse's immediate state is read once a frame. A button that went down and up again
+  // (or up and down) since the previous read would look unchanged to that read, and the
+  // click would be lost: the read then reports the state in between, and the next read the
+  // state the button is in.
+  BYTE reported_[8] = {};  // what the previous GetDeviceState gave
+  bool flipped_[8] = {};   // the button changed since the previous GetDeviceState
 };
 
 }  // namespace dinput

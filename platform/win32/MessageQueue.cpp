@@ -67,14 +67,19 @@ void MessageQueue::Drain() {
 void MessageQueue::Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
   MSG msg{window, message, wParam, lParam, time ? time : TicksMs(), {0, 0}};
   if (message == WM_ACTIVATE) NoteActivation(window, wParam);
+  // Win32 keeps one pending cursor move (the latest) and one pending paint per window,
+  // however fast they come; the pump takes one message per step and must not lag. The
+  // move goes behind whatever else waits (a leave message, a paint), so that the pointer
+  // coming back into the window leaves it where it is now, one step later at most.
+  if (message == WM_MOUSEMOVE) {
+    posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
+                                 [window](const MSG& pending) {
+                                   return pending.message == WM_MOUSEMOVE && pending.hwnd == window;
+                                 }),
+                  posted_.end());
+  }
   if (!posted_.empty()) {
     MSG& last = posted_.back();
-    // Win32 keeps one pending cursor move (the latest) and one pending paint per window,
-    // however fast they come; the pump takes one message per step and must not lag.
-    if (message == WM_MOUSEMOVE && last.message == WM_MOUSEMOVE && last.hwnd == window) {
-      last = msg;
-      return;
-    }
     if (message == WM_SIZE && last.message == WM_SIZE && last.hwnd == window &&
         last.wParam == wParam) {
       last = msg;

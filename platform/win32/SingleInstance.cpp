@@ -288,6 +288,7 @@ RemoteWindow* FindRemote(HWND window) {
 // What the first start does when a second one asks: its windows of the class come back
 // from the taskbar and to the front.
 void ApplyRequest(const std::string& className, SingleInstance::Request request) {
+  LOG_LINE(MSG_COMMENT) << "Another start of the game asked this one to come to the front";
   for (Window* window : Window::All()) {
     if (!window->HasClass(className)) continue;
     if (request == SingleInstance::Request::Restore) {

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include <algorithm>
 
@@ -31,6 +34,64 @@ bool QueryX11(const SDL_SysWMinfo& info, WindowGeometry* geometry) {
   geometry->pixelWidth = geometry->width;
   geometry->pixelHeight = geometry->height;
   return true;
+}
+
+// A request the server refuses (a manager's check window that has gone) fails alone:
+// Xlib's default handler would end the process.
+int g_xError = 0;
+int NoteXError(Display*, XErrorEvent* event) {
+  g_xError = event->error_code;
+  return 0;
+}
+
+// The one window a property names; 0 when it names none.
+::Window WindowProperty(Display* display, ::Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ::Window named = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1) {
+    named = static_cast<::Window>(reinterpret_cast<unsigned long*>(data)[0]);
+  }
+  if (data) XFree(data);
+  return named;
+}
+
+bool RootSupports(Display* display, ::Window root, Atom supported, Atom wanted) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+bool X11GrantsFullscreen(Display* display) {
+  const ::Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  XSync(display, False);
+  g_xError = 0;
+  XErrorHandler previous = XSetErrorHandler(&NoteXError);
+  const ::Window manager = WindowProperty(display, root, check);
+  // A live manager's check window names itself; the property of one that has ended names a
+  // window that is gone.
+  bool grants = manager != 0 && WindowProperty(display, manager, check) == manager && g_xError == 0;
+  if (grants) grants = RootSupports(display, root, supported, fullscreen);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return grants && g_xError == 0;
 }
 #endif
 
@@ -67,6 +128,18 @@ bool QueryWindowGeometry(SDL_Window* window, WindowGeometry* geometry) {
   }
 #endif
   QuerySdl(window, geometry);
+  return true;
+}
+
+bool GrantsFullscreen(SDL_Window* window) {
+  if (!window) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+    return X11GrantsFullscreen(info.info.x11.display);
+  }
+#endif
   return true;
 }
 

@@ -29,4 +29,11 @@ struct WindowGeometry {
 // False, with the geometry zero, for no window.
 bool QueryWindowGeometry(SDL_Window* window, WindowGeometry* geometry);
 
+// Whether the window's display gives it the whole screen when it asks for full screen. On
+// X that is a window manager's work, and only a running one that announces support for
+// full-screen windows (EWMH: a live _NET_SUPPORTING_WM_CHECK window and
+// _NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED) carries the request out; asked each time,
+// so a manager started later counts. Other drivers carry it out themselves: true.
+bool GrantsFullscreen(SDL_Window* window);
+
 }  // namespace plat

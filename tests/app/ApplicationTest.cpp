@@ -12,6 +12,7 @@
 #include "engine/app/Input.h"
 #include "engine/app/Mouse.h"
 #include "engine/core/Console.h"
+#include "engine/core/Log.h"
 #include "engine/core/Timer.h"
 #include "platform/bass/Backend.h"
 #include "platform/bass/RecordingBackend.h"
@@ -466,23 +467,40 @@ TEST_F(AppTest, DriverExitStatus) {
 }
 
 // Another process holds the game's single-instance lock: the driver gives up at once.
+// Another start holds the save folder (here a lock taken by the test, answering as a
+// running game does): this start asks it to the front, tells the terminal in one line and
+// ends before its application exists, without opening the running game's log or reading
+// (and so later writing) its settings.
 TEST_F(AppTest, DriverStopsWhenAnotherInstanceHoldsTheLock) {
-  const std::string caption = className_ + " locked";
-  plat::SetInstanceFolder(GetSaveFolder());
+  const std::string caption = "Pellavo : " + className_ + " locked";
+  const std::string saveFolder = GetSaveFolder();
+  plat::SetInstanceFolder(saveFolder);
   plat::SingleInstance other(plat::InstanceLockPath(caption));
   ASSERT_TRUE(other.Acquire());
+  const std::string logText = "the running game's log\n";
+  const std::string settings = "Config = { AppName = \"the running game\" }\n";
+  ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.log", logText));
+  ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.lua", settings));
   LogCapture log;
   bool created = false;
+  testing::internal::CaptureStderr();
   const int status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
                                                  const std::string& settingsPath, const std::string& logPath) {
     created = true;
     return new TestApp(instance, className, settingsPath, logPath);
   });
-  EXPECT_TRUE(created);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(created);
   EXPECT_EQ(status, kExitFailedStart);
   EXPECT_TRUE(log.Contains("Already one instance of game running!"));
-  // The running one was asked to come to the front.
-  EXPECT_GE(other.RequestsReceived(), 1u);
+  EXPECT_EQ(told, "Pellavo is already running with the save folder " + saveFolder +
+                      "; that game was asked to come to the front, and this start ends.\n");
+  // The running one was asked to come to the front, once.
+  EXPECT_EQ(other.RequestsReceived(), 1u);
+  EXPECT_FALSE(Log::Instance().IsOpen());
+  EXPECT_FALSE(log.Contains("Trying to Load Config file"));
+  EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.log"), logText);
+  EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.lua"), settings);
 }
 
 TEST(SaveFolder, IsHovrikInTheApplicationDataFolderAndExists) {

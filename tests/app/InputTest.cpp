@@ -22,6 +22,8 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scripted_.StartDevices());
+    // The window's cursor where a new mouse starts.
+    input::g_cursorPosition = math::Vec2{0.0f, 0.0f};
     keyboard_ = input::GetDevices().keyboard;
     mouse_ = input::GetDevices().mouse;
     ASSERT_NE(keyboard_, nullptr);
@@ -189,6 +191,42 @@ TEST_F(InputTest, HoverComesEveryUpdateOnceTheMouseIsStill) {
   mouse_->Update(false, dt, 1.75f);
   mouse_->Update(false, dt, 1.9f);
   EXPECT_EQ(recorder.calls, std::vector<std::string>{"MouseMoved"});
+}
+
+// The window's cursor away from where the mouse is, without motion from the device (it
+// moved while the input was not read, or came back into the window), is a move; a
+// skipped update moves nothing, the next one does.
+TEST_F(InputTest, TheWindowsCursorElsewhereIsAMoveWhateverTheDeviceReports) {
+  InputRecorder recorder;
+  input::g_cursorPosition = math::Vec2{0.3f, 0.4f};
+  Frame(true);
+  EXPECT_TRUE(recorder.calls.empty());
+  Frame();
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"MouseMoved"});
+  EXPECT_FLOAT_EQ(mouse_->position.x, 0.3f);
+  EXPECT_FLOAT_EQ(mouse_->position.y, 0.4f);
+  recorder.calls.clear();
+  Frame();
+  EXPECT_TRUE(recorder.calls.empty()) << "there is no move where nothing moved";
+
+  // Clamped to the play area, as a reported move is; held there, no further move.
+  input::g_cursorPosition = math::Vec2{1.5f, -0.2f};
+  Frame();
+  Frame();
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"MouseMoved"});
+  EXPECT_FLOAT_EQ(mouse_->position.x, 1.0f);
+  EXPECT_FLOAT_EQ(mouse_->position.y, 0.0f);
+
+  // A held button drags along.
+  recorder.calls.clear();
+  scripted_.source.Button(0, true);
+  Frame();
+  input::g_cursorPosition = math::Vec2{0.5f, 0.5f};
+  Frame();
+  EXPECT_EQ(recorder.Count("MouseDragged"), 1u);
+  scripted_.source.Button(0, false);
+  Frame();
+  EXPECT_EQ(recorder.Count("MouseDragEnd"), 1u);
 }
 
 TEST_F(InputTest, WheelReportsTheDeviceDelta) {

@@ -21,11 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/LoopbackServer.h"
@@ -89,13 +91,19 @@ struct RunResult {
   double splashEndMs = -1.0;      // to "Font manager initialized" (right after them)
 };
 
-// Runs the program in `workDir` with its own save folder, headless, and times two log
-// lines as they appear in kv.log.
-RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
-  const std::string logPath = dataHome + "/Hovrik/kv.log";
-  std::error_code ec;
-  fs::remove(logPath, ec);
+// The program from the build started in `workDir` with its own save folder, headless
+// (unless the display variables are taken away), its standard output thrown away or, like
+// its standard error, written to a file.
+struct Launch {
+  Launch(std::string work, std::string home) : workDir(std::move(work)), dataHome(std::move(home)) {}
+  std::string workDir;
+  std::string dataHome;
+  bool headless = true;          // SDL_VIDEODRIVER=offscreen; otherwise no driver and no display
+  std::string stdoutPath;        // "" : /dev/null
+  std::string stderrPath;        // "" : the test's own
+};
 
+pid_t StartProgram(const Launch& launch) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -104,6 +112,7 @@ RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
         name == "LC_ALL" || name == "LC_MESSAGES" || name == "LIBGL_ALWAYS_SOFTWARE" || name == "ASAN_OPTIONS") {
       continue;
     }
+    if (!launch.headless && (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR")) continue;
     env.push_back(entry);
   }
 #ifdef PELLAVO_E2E_ASAN
@@ -114,8 +123,13 @@ RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
 #endif
-  env.push_back("XDG_DATA_HOME=" + dataHome);
-  env.push_back("SDL_VIDEODRIVER=offscreen");
+  env.push_back("XDG_DATA_HOME=" + launch.dataHome);
+  if (launch.headless) {
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+  } else {
+    // A session's own runtime folder, with no display server's socket in it.
+    env.push_back("XDG_RUNTIME_DIR=" + testenv::MakeTempDir("runtime"));
+  }
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
   // config.ini says Language "auto": the desktop's language decides on the first run.
@@ -124,46 +138,68 @@ RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  RunResult result;
-  const Clock::time_point start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    if (chdir(workDir.c_str()) != 0) _exit(126);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 1);
+    if (chdir(launch.workDir.c_str()) != 0) _exit(126);
+    const int out = open(launch.stdoutPath.empty() ? "/dev/null" : launch.stdoutPath.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) dup2(out, 1);
+    if (!launch.stderrPath.empty()) {
+      const int err = open(launch.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) dup2(err, 2);
+    }
     char* argv[] = {const_cast<char*>("./pellavo"), nullptr};
     execve(kProgram.c_str(), argv, envp.data());
     _exit(127);
   }
-  if (child < 0) return result;
+  return child;
+}
 
+// The exit status of a started program once it has ended, within the hang guard (then it
+// is killed and the test fails); -1 when it did not end normally.
+int WaitForProgram(pid_t child, int guardSeconds, const std::function<void(double)>& whileRunning = nullptr) {
+  const Clock::time_point start = Clock::now();
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (result.firstFrameMs < 0.0) {
-      const std::string log = testenv::ReadFile(logPath);
-      if (result.splashStartMs < 0.0 && log.find("Audio manager Init") != std::string::npos) {
-        result.splashStartMs = elapsed;
-      }
-      if (result.splashEndMs < 0.0 && log.find("Font manager initialized") != std::string::npos) {
-        result.splashEndMs = elapsed;
-      }
-      if (result.firstFrameMs < 0.0 && log.find("E2E first frame") != std::string::npos) {
-        result.firstFrameMs = elapsed;
-      }
-    }
+    if (whileRunning) whileRunning(elapsed);
     if (done == child) break;
-    if (elapsed > kRunTimeoutSeconds * 1000.0) {
+    if (elapsed > guardSeconds * 1000.0) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      ADD_FAILURE() << "the program did not end within " << kRunTimeoutSeconds << " s";
-      return result;
+      ADD_FAILURE() << "the program did not end within " << guardSeconds << " s";
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) ADD_FAILURE() << "the program ended on signal " << WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the program in `workDir` with its own save folder, headless, and times two log
+// lines as they appear in kv.log.
+RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
+  const std::string logPath = dataHome + "/Hovrik/kv.log";
+  std::error_code ec;
+  fs::remove(logPath, ec);
+
+  RunResult result;
+  const pid_t child = StartProgram(Launch(workDir, dataHome));
+  if (child < 0) return result;
+  result.status = WaitForProgram(child, kRunTimeoutSeconds, [&](double elapsed) {
+    if (result.firstFrameMs >= 0.0) return;
+    const std::string log = testenv::ReadFile(logPath);
+    if (result.splashStartMs < 0.0 && log.find("Audio manager Init") != std::string::npos) {
+      result.splashStartMs = elapsed;
+    }
+    if (result.splashEndMs < 0.0 && log.find("Font manager initialized") != std::string::npos) {
+      result.splashEndMs = elapsed;
+    }
+    if (result.firstFrameMs < 0.0 && log.find("E2E first frame") != std::string::npos) {
+      result.firstFrameMs = elapsed;
+    }
+  });
   return result;
 }
 
@@ -922,6 +958,143 @@ TEST(EndToEnd, ALevelSurvivesItsPanelsBeingRebuiltInPlayAndUnderATrophyPopup) {
   EXPECT_GT(title.size(), 20u);
   // The won level's summary is up, over the scene.
   EXPECT_GT(DifferingShare(shots["closed"], shots["summary"], 200, 100, 600, 400), 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that stays at the menu until the test's file "e2e_quit" appears in its working
+// folder, then quits through the game's own function.
+const char kStayScript[] = R"lua(
+
+local E2E_EnterMainMenu = OnEnterMainMenu
+function OnEnterMainMenu()
+   E2E_EnterMainMenu()
+   LOG("E2E menu up")
+   DelayScript("E2E_WaitForQuit()", 0.2)
+end
+
+function E2E_WaitForQuit()
+   local quit = io.open("e2e_quit", "r")
+   if quit then
+      quit:close()
+      HardQuitGame()
+      return
+   end
+   DelayScript("E2E_WaitForQuit()", 0.2)
+end
+)lua";
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// Two processes on one save folder: the second start finds the first running, asks it to
+// the front, says so in one line on standard error and ends with a failure status,
+// without opening the running game's log or writing its settings.
+TEST(EndToEnd, ASecondStartLeavesTheRunningGameAloneAsksItToTheFrontAndEnds) {
+  TestRun run;
+  ASSERT_NO_FATAL_FAILURE(PrepareRun(kStayScript, run));
+  const std::string saveFolder = run.dataHome + "/Hovrik/";
+  const std::string logPath = saveFolder + "kv.log";
+  const pid_t first = StartProgram(Launch(run.work, run.dataHome));
+  ASSERT_GT(first, 0);
+  struct KillOnFailure {
+    pid_t pid;
+    bool ended = false;
+    ~KillOnFailure() {
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } guard{first};
+  for (const Clock::time_point until = Clock::now() + std::chrono::seconds(kRunTimeoutSeconds);
+       testenv::ReadFile(logPath).find("E2E menu up") == std::string::npos;) {
+    ASSERT_LT(Clock::now(), until) << "the first start never reached the menu";
+    ASSERT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first start ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string logBefore = testenv::ReadFile(logPath);
+  ASSERT_FALSE(fs::exists(saveFolder + "kv.lua")) << "the first start writes its settings only at its exit";
+
+  const std::string second = testenv::MakeTempDir("second");
+  Launch again(run.work, run.dataHome);
+  again.stdoutPath = second + "/stdout";
+  again.stderrPath = second + "/stderr";
+  const int status = WaitForProgram(StartProgram(again), 60);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "the second start ended by itself";
+  const std::vector<std::string> told = TextLines(testenv::ReadFile(second + "/stderr"));
+  ASSERT_EQ(told.size(), 1u) << testenv::ReadFile(second + "/stderr");
+  EXPECT_EQ(told[0], "Pellavo is already running with the save folder " + saveFolder +
+                         "; that game was asked to come to the front, and this start ends.");
+  EXPECT_EQ(testenv::ReadFile(second + "/stdout"), "") << "no session banner: no log was opened";
+
+  // The first game heard the request; its log went on whole, written by it alone.
+  for (const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+       testenv::ReadFile(logPath).find("asked this one to come to the front") == std::string::npos;) {
+    ASSERT_LT(Clock::now(), until) << "the running game heard no request";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string logAfter = testenv::ReadFile(logPath);
+  EXPECT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0) << "the running game's log was cut";
+  EXPECT_EQ(logAfter.find('\0'), std::string::npos);
+  EXPECT_EQ(Occurrences(logAfter, "Logfile created"), 1u);
+  EXPECT_EQ(Occurrences(logAfter, "Trying to Load Config file"), 1u);
+  EXPECT_FALSE(fs::exists(saveFolder + "kv.lua")) << "the second start wrote the settings";
+
+  // The first game goes on and quits as always, writing its settings.
+  ASSERT_TRUE(testenv::WriteFile(run.work + "/e2e_quit", "quit\n"));
+  guard.ended = true;
+  EXPECT_EQ(WaitForProgram(first, kRunTimeoutSeconds), 0);
+  const std::vector<std::string> log = LogLines(logPath);
+  EXPECT_EQ(log.empty() ? std::string() : log.back(), "Config file saved  [MSG_INIT]");
+  EXPECT_NE(testenv::ReadFile(saveFolder + "kv.lua").find("ClearColor"), std::string::npos);
+}
+
+// Started where no display can be opened (no DISPLAY, no WAYLAND_DISPLAY) and no headless
+// driver asked for: the program says so on standard error and in kv.log, and ends at once
+// with a failure status, rather than run unseen.
+TEST(EndToEnd, WithoutADisplayTheProgramSaysSoAndEnds) {
+  TestRun run;
+  ASSERT_NO_FATAL_FAILURE(PrepareRun("", run));
+  const std::string saveFolder = run.dataHome + "/Hovrik/";
+  const std::string told = testenv::MakeTempDir("nodisplay");
+  Launch launch(run.work, run.dataHome);
+  launch.headless = false;
+  launch.stdoutPath = told + "/stdout";
+  launch.stderrPath = told + "/stderr";
+  const int status = WaitForProgram(StartProgram(launch), 60);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "the program ended by itself";
+
+  const std::string message =
+      "Pellavo cannot start: no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it "
+      "from a desktop session, or with DISPLAY or WAYLAND_DISPLAY naming a display that answers.";
+  const std::vector<std::string> errors = TextLines(testenv::ReadFile(told + "/stderr"));
+  EXPECT_NE(std::find(errors.begin(), errors.end(), message), errors.end()) << testenv::ReadFile(told + "/stderr");
+  const std::vector<std::string> log = LogLines(saveFolder + "kv.log");
+  ASSERT_EQ(log.size(), 1u) << testenv::ReadFile(saveFolder + "kv.log");
+  EXPECT_EQ(log[0], message + "  [MSG_FATAL]");
+  // Nothing else started: no settings read or written, no window, no loading.
+  EXPECT_FALSE(fs::exists(saveFolder + "kv.lua"));
+  EXPECT_FALSE(fs::exists(saveFolder + "kx_hovrik.rms"));
 }
 
 }  // namespace

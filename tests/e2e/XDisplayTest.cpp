@@ -1,19 +1,27 @@
 // The real program on a real X display: a 1280 x 800 Xvfb screen of the test's own with no
-// window manager, so that the full-screen request of a fresh profile is granted by nobody
-// and the window keeps its 800 x 600. What the screen shows is read back from the X
-// server and held against the game's own screenshot of its back buffer, placed as the
-// README says (scaled uniformly into the window between black bars); the pointer is
-// moved and clicked through XTEST at the drawn centre of a control, whose script must then
-// run. The controls' places come from the panels in data/ui.
+// window manager, so that the full-screen request of a fresh profile is granted by nobody.
+// The game then takes the windowed path at 1:1 (an 800 x 600 back buffer in an 800 x 600
+// window), keeps the profile's wish and asks again next time. What the screen shows is read
+// back from the X server and held against the game's own screenshot of its back buffer,
+// placed as the README says (scaled uniformly into the window between black bars); the
+// pointer is moved and clicked through XTEST at the drawn centre of a control, whose script
+// must then run. The controls' places come from the panels in data/ui.
 //
-// The run: the menu, full screen not granted (the whole menu in the 800 x 600 window);
-// Settings; the Full screen box unticked (windowed: the picture fills the window); ticked
-// again; the window then made to cover the screen, as a window manager that grants the
-// request does (the play area scaled to it between bars); Back; Escape quits.
+// The two pictures are of one frame: the test packs its own copy of the archive whose
+// console script (kTestScript) holds the game still right after the frame that took an F3
+// screenshot, for as long as the test's file "e2e_hold" is in the working folder. The menu's
+// sparkles, birds and petals move, so a picture read even one frame later would differ.
+//
+// The run: the menu, full screen refused (the whole menu at 1:1); Settings; the Full
+// screen box, still ticked, unticked and ticked again (refused again, windowed at 1:1);
+// then a window manager announces full-screen support, the box is unticked and ticked once
+// more, and the window is made to cover the screen as that manager would (the play area
+// scaled to it between bars); Back; Escape quits.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +51,8 @@ using testenv::ScreenRect;
 using testenv::XTestClient;
 
 const std::string kBin = std::string(PELLAVO_BINARY_DIR) + "/bin";
+const std::string kArcTool = kBin + "/arctool";
+const std::string kGenerated = std::string(PELLAVO_BINARY_DIR) + "/content";
 const std::string kData = std::string(PELLAVO_SOURCE_DIR) + "/data";
 
 constexpr int kScreenWidth = 1280;
@@ -59,11 +69,54 @@ constexpr auto kStepGuard = std::chrono::seconds(60);
 // At most this long for one frame to show; a screen with nothing moving shows no new
 // frame, and the wait then simply ends.
 constexpr auto kFrameGuard = std::chrono::seconds(10);
+// An F3 press that no frame has taken by then is pressed again: one pressed in the first
+// 0.3 s of game time after the window got the keyboard is dropped by the game.
+constexpr auto kKeyRetry = std::chrono::seconds(3);
+
+// Lines added at the end of the archive's console script. F3 (the game's own screenshot)
+// also holds the game after the frame that wrote the screenshot, while "e2e_hold" exists,
+// so that the window shows that frame until the test has read it. Each use of the Full
+// screen box says what the profile wishes and what the game shows.
+const char kTestScript[] = R"lua(
+
+local E2E_Capture = CaptureAutoScreenshot
+function CaptureAutoScreenshot()
+   E2E_Capture()
+   DelayScript("E2E_Hold()", 0)
+end
+
+local function E2E_Held()
+   local hold = io.open("e2e_hold", "r")
+   if hold then
+      hold:close()
+   end
+   return hold ~= nil
+end
+
+function E2E_Hold()
+   if not E2E_Held() then
+      return
+   end
+   LOG("E2E holding")
+   while E2E_Held() do
+      os.execute("sleep 0.01")
+   end
+   LOG("E2E released")
+end
+
+local E2E_ToggleFullscreen = ToggleFullscreen
+function ToggleFullscreen()
+   E2E_ToggleFullscreen()
+   LOG("E2E full screen wished " .. tostring(GetRMS():IsUseFullscreenEnabled()) .. ", shown " ..
+       tostring(IsFullscreenMode()))
+end
+)lua";
 
 // ---- The program ---------------------------------------------------------------------------
 
-// The program from the build in a working folder of its own (beside the build's archive,
-// settings and folders, linked), with a fresh save folder, on the given display.
+// The program from the build in a working folder of its own, on the test's copy of the
+// archive (packed from data/ with kTestScript) beside the build's settings and folders
+// (linked), with a fresh save folder, on the given display.
 class GameProcess {
  public:
   explicit GameProcess(const std::string& display) {
@@ -72,7 +125,14 @@ class GameProcess {
     dataHome_ = root + "/xdg";
     fs::create_directories(work_);
     fs::create_directories(dataHome_);
-    for (const char* entry : {"kx.arc", "config.ini", "anim", "bganim", "movies", "lang", "help", "cursors"}) {
+    const std::string data = root + "/data";
+    fs::copy(kData, data, fs::copy_options::recursive);
+    const std::string console = testenv::ReadFile(data + "/scripts/console.lua");
+    packed_ = !console.empty() && testenv::WriteFile(data + "/scripts/console.lua", console + kTestScript);
+    const std::string pack = kArcTool + " pack '" + data + "' '" + kGenerated + "' '" + work_ + "/kx.arc' > /dev/null";
+    packed_ = packed_ && std::system(pack.c_str()) == 0;
+    if (!packed_) return;
+    for (const char* entry : {"config.ini", "anim", "bganim", "movies", "lang", "help", "cursors"}) {
       if (fs::exists(kBin + "/" + entry)) fs::create_symlink(kBin + "/" + entry, work_ + "/" + entry);
     }
     std::vector<std::string> env;
@@ -112,6 +172,8 @@ class GameProcess {
     }
   }
 
+  // The test's archive was packed and the program started.
+  bool Started() const { return packed_ && pid_ > 0; }
   const std::string& Work() const { return work_; }
 
   std::string Log() const { return testenv::ReadFile(dataHome_ + "/Hovrik/kv.log"); }
@@ -155,6 +217,7 @@ class GameProcess {
  private:
   std::string work_;
   std::string dataHome_;
+  bool packed_ = false;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
@@ -276,16 +339,6 @@ class XDisplayTest : public ::testing::Test {
     }
   }
 
-  // After a switch between full screen and windowed: the window was hidden and shown again,
-  // and for 0.3 s of game time after it regains the focus the game reads no input. Ten
-  // frames and a second (each frame counts at most 0.1 s of game time) see that through.
-  void Settle() {
-    const Clock::time_point start = Clock::now();
-    WaitForFrames(10);
-    const Clock::duration left = std::chrono::seconds(1) - (Clock::now() - start);
-    if (left > Clock::duration::zero()) std::this_thread::sleep_for(left);
-  }
-
   // Gives the window the keyboard. After a switch between full screen and windowed the
   // window is hidden and shown again, and the server refuses the focus until it shows.
   void FocusWindow() {
@@ -318,27 +371,85 @@ class XDisplayTest : public ::testing::Test {
     ClickAt(x, y);
   }
 
-  // The game's own screenshot of its back buffer (the F3 key), read back with what the
-  // window shows right after it: the window's picture must be that back buffer, placed as
-  // the placement says, with black bars around it.
-  void ExpectWindowShowsTheBackBuffer(GameProcess& game, const Placement& placement) {
-    const std::vector<std::string> before = Screenshots(game);
-    ASSERT_NO_FATAL_FAILURE(FocusWindow());
-    client_->Key("F3", true);
-    WaitForFrames(2);
-    client_->Key("F3", false);
-    // The new file, once it reads whole.
-    testenv::Bitmap back;
-    bool loaded = false;
-    for (const Clock::time_point until = Clock::now() + kStepGuard; !loaded && Clock::now() < until;) {
+  // The Full screen box of the settings, clicked where it is drawn; the game then says
+  // what the profile wishes and what it shows. Input is read by then: the click comes
+  // after a frame held for F3, or after the box's previous click.
+  void ClickFullscreenBox(GameProcess& game, const Placement& placement, const std::string& expected) {
+    const size_t before = game.CountInLog("E2E full screen wished ");
+    ClickControl(placement, "ui/settings.ui", "FullscreenCheck");
+    ASSERT_TRUE(game.WaitForLog("E2E full screen wished ", before + 1, kStepGuard)) << "the box took no click";
+    const std::string log = game.Log();
+    const size_t at = log.rfind("E2E full screen wished ");
+    EXPECT_EQ(log.substr(at, log.find("  [", at) - at), "E2E full screen wished " + expected);
+  }
+
+  // The window waits until it has the size, as the server has it after a change.
+  void WaitForWindowSize(int width, int height) {
+    ScreenRect rect = WindowRect();
+    for (const Clock::time_point until = Clock::now() + kStepGuard;
+         (rect.width != width || rect.height != height) && Clock::now() < until;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      for (const std::string& name : Screenshots(game)) {
-        if (std::find(before.begin(), before.end(), name) == before.end()) loaded = back.Load(name);
+      rect = WindowRect();
+    }
+    EXPECT_EQ(rect.width, width);
+    EXPECT_EQ(rect.height, height);
+  }
+
+  // The newest screenshot in the game's working folder; empty when there is none.
+  static std::string NewestScreenshot(const GameProcess& game) {
+    std::string newest;
+    struct timespec newestTime {};
+    for (const auto& entry : fs::directory_iterator(game.Work())) {
+      if (entry.path().extension() != ".bmp") continue;
+      struct stat info {};
+      if (stat(entry.path().c_str(), &info) != 0) continue;
+      const auto& t = info.st_mtim;
+      if (newest.empty() || t.tv_sec > newestTime.tv_sec ||
+          (t.tv_sec == newestTime.tv_sec && t.tv_nsec >= newestTime.tv_nsec)) {
+        newest = entry.path().string();
+        newestTime = t;
       }
     }
-    ASSERT_TRUE(loaded) << "F3 wrote no readable screenshot";
+    return newest;
+  }
+
+  // The game's own screenshot of its back buffer (the F3 key) and what the window shows of
+  // that very frame: the game holds still after the frame that wrote the screenshot until
+  // the window has been read. An F3 that no frame takes (the game drops keys for a moment
+  // after the window gets the keyboard) is pressed again.
+  void CaptureOneFrame(GameProcess& game, testenv::Bitmap* back, ScreenImage* shown) {
+    // Counted first: a late F3 of an earlier capture may hold as soon as the file exists,
+    // and that frame serves as well.
+    const size_t holds = game.CountInLog("E2E holding");
+    const std::string hold = game.Work() + "/e2e_hold";
+    ASSERT_TRUE(testenv::WriteFile(hold, "hold\n"));
+    ASSERT_NO_FATAL_FAILURE(FocusWindow());
+    bool held = false;
+    for (const Clock::time_point until = Clock::now() + kStepGuard; !held && Clock::now() < until;) {
+      client_->Key("F3", true);
+      client_->Key("F3", false);
+      held = game.WaitForLog("E2E holding", holds + 1, kKeyRetry);
+    }
+    if (held) {
+      // The frame that holds is the one that wrote the newest screenshot, whole by now.
+      const std::string shot = NewestScreenshot(game);
+      EXPECT_TRUE(back->Load(shot)) << "F3 wrote no readable screenshot: " << shot;
+      *shown = client_->Capture(WindowRect());
+    }
+    const size_t releases = game.CountInLog("E2E released");
+    std::error_code ignored;
+    fs::remove(hold, ignored);
+    ASSERT_TRUE(held) << "no frame took F3";
+    ASSERT_TRUE(game.WaitForLog("E2E released", releases + 1, kStepGuard));
+  }
+
+  // The window's picture is the back buffer of the same frame, placed as the placement
+  // says, with black bars around it.
+  void ExpectWindowShowsTheBackBuffer(GameProcess& game, const Placement& placement) {
+    testenv::Bitmap back;
+    ScreenImage shown;
+    ASSERT_NO_FATAL_FAILURE(CaptureOneFrame(game, &back, &shown));
     const ScreenRect rect = WindowRect();
-    const ScreenImage shown = client_->Capture(rect);
     ASSERT_EQ(back.width, placement.backWidth) << "the back buffer the picture was drawn for";
     ASSERT_EQ(back.height, placement.backHeight);
     ASSERT_EQ(shown.width, rect.width);
@@ -359,8 +470,8 @@ class XDisplayTest : public ::testing::Test {
     EXPECT_EQ(blackBarPixels, barPixels) << "the bars around the picture are black";
 
     // Inside it, the back buffer scaled: a grid of its pixels against the window's pixels
-    // where they land. A few frames pass between the two pictures, so the menu's moving
-    // sparkles, birds and petals may differ; the rest is the same picture.
+    // where they land. One frame on both sides; what differs is the scaling's filter at
+    // sharp edges (none at 1:1).
     size_t samples = 0, same = 0;
     for (int by = 3; by < back.height - 3; by += 7) {
       for (int bx = 3; bx < back.width - 3; bx += 7) {
@@ -370,22 +481,18 @@ class XDisplayTest : public ::testing::Test {
         same += Near(shown.At(wx, wy), back.At(bx, by) & 0xFFFFFF, 40);
       }
     }
-    EXPECT_GT(same, samples * 9 / 10) << same << " of " << samples << " points show the back buffer";
+    const bool oneToOne = placement.scale == 1.0;
+    if (oneToOne) {
+      EXPECT_EQ(same, samples) << same << " of " << samples << " points show the back buffer";
+    } else {
+      EXPECT_GT(same, samples * 97 / 100) << same << " of " << samples << " points show the back buffer";
+    }
     // Next to each edge of the play area the window shows picture: none of it is cut off.
     for (const Fraction& edge : {Fraction{0.01, 0.5}, Fraction{0.99, 0.5}, Fraction{0.5, 0.01}, Fraction{0.5, 0.99}}) {
       int x = 0, y = 0;
       placement.PlayToClient(edge, &x, &y);
       EXPECT_FALSE(IsBlack(shown.At(x, y))) << "picture at " << x << ", " << y;
     }
-  }
-
-  // The screenshots the game wrote into its working folder so far.
-  static std::vector<std::string> Screenshots(const GameProcess& game) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(game.Work())) {
-      if (entry.path().extension() == ".bmp") names.push_back(entry.path().string());
-    }
-    return names;
   }
 
   std::unique_ptr<testenv::XvfbServer> server_;
@@ -409,6 +516,7 @@ TEST_F(XDisplayTest, RequestsTheServerRefusesFailOnTheirOwn) {
 
 TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhetherGrantedOrNot) {
   GameProcess game(server_->Display());
+  ASSERT_TRUE(game.Started()) << "the test's archive was not packed";
   ASSERT_TRUE(game.WaitForLog("Entering game state menu", 1, kStartGuard)) << game.Log();
   for (const Clock::time_point until = Clock::now() + kStepGuard; !window_ && Clock::now() < until;) {
     window_ = client_->FindWindow("Pellavo");
@@ -417,51 +525,46 @@ TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhet
   ASSERT_NE(window_, 0u) << "no window named Pellavo";
 
   // A fresh profile asks for full screen; with no window manager nothing grants it, and
-  // the window keeps its size.
-  EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 1u);
-  ScreenRect rect = WindowRect();
-  ASSERT_LT(rect.width, kScreenWidth) << "the display was expected to keep the window's size";
+  // the game takes the windowed path: 800 x 600 at 1:1.
+  EXPECT_EQ(game.CountInLog("**** UNABLE TO START FULLSCREEN ****"), 1u);
+  EXPECT_EQ(game.CountInLog("**** Forcing windowed mode ****"), 1u);
+  EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 0u);
+  ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kPlayWidth, kPlayHeight));
+  const Placement oneToOne(kPlayWidth, kPlayHeight, false);
   {
-    SCOPED_TRACE("full screen not granted");
-    const Placement placement(rect.width, rect.height, true);
-    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, placement));
-    ClickControl(placement, "ui/menu.ui", "SettingsButton");
+    SCOPED_TRACE("full screen refused at the start");
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, oneToOne));
+    ClickControl(oneToOne, "ui/menu.ui", "SettingsButton");
     ASSERT_TRUE(game.WaitForLog("Entering game state settings", 1, kStepGuard));
-    // The Full screen box, where it is drawn, unticks: the game goes windowed.
-    Settle();
-    ClickControl(placement, "ui/settings.ui", "FullscreenCheck");
-    ASSERT_TRUE(game.WaitForLog("Setting up windowed parameters", 1, kStepGuard));
+    // The box shows the profile's wish, still full screen: unticked, nothing changes.
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "false, shown false"));
   }
   {
-    SCOPED_TRACE("windowed");
-    rect = WindowRect();
-    EXPECT_EQ(rect.width, kPlayWidth);
-    EXPECT_EQ(rect.height, kPlayHeight);
-    const Placement placement(rect.width, rect.height, false);
-    Settle();
-    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, placement));
-    // Ticked again, where it is drawn now: full screen once more, not granted either.
-    ClickControl(placement, "ui/settings.ui", "FullscreenCheck");
-    ASSERT_TRUE(game.WaitForLog("Setting up fullscreen parameters", 2, kStepGuard));
+    SCOPED_TRACE("full screen refused when asked again");
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "true, shown false"));
+    EXPECT_EQ(game.CountInLog("**** Forcing windowed mode ****"), 2u);
+    EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 0u);
+    ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kPlayWidth, kPlayHeight));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, oneToOne));
   }
   {
     SCOPED_TRACE("full screen granted");
-    // The window made to cover the screen, as a window manager that grants the request
-    // does: the play area is scaled to the screen between bars.
-    Settle();
+    // A window manager that grants full screen: unticked, then ticked again.
+    ASSERT_TRUE(client_->AnnounceFullscreenSupport());
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "false, shown false"));
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "true, shown true"));
+    EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 1u);
+    // The window made to cover the screen, as that manager does: the play area is scaled
+    // to the screen between bars.
     ASSERT_TRUE(client_->Place(window_, ScreenRect{0, 0, kScreenWidth, kScreenHeight}));
-    rect = WindowRect();
-    ASSERT_EQ(rect.width, kScreenWidth);
-    ASSERT_EQ(rect.height, kScreenHeight);
-    WaitForFrames(3);
-    const Placement placement(rect.width, rect.height, true);
-    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, placement));
-    ClickControl(placement, "ui/settings.ui", "BackButton");
+    ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kScreenWidth, kScreenHeight));
+    const Placement granted(kScreenWidth, kScreenHeight, true);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, granted));
+    ClickControl(granted, "ui/settings.ui", "BackButton");
     ASSERT_TRUE(game.WaitForLog("Entering game state menu", 2, kStepGuard));
   }
 
   // Escape quits from any screen.
-  Settle();
   ASSERT_NO_FATAL_FAILURE(FocusWindow());
   client_->Key("Escape", true);
   WaitForFrames(2);

@@ -1,6 +1,7 @@
 #include "tests/support/XTestClient.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -120,6 +121,23 @@ bool XTestClient::Place(unsigned long window, const ScreenRect& rect) {
   Display* display = AsDisplay(display_);
   XMoveResizeWindow(display, window, rect.x, rect.y, static_cast<unsigned>(rect.width),
                     static_cast<unsigned>(rect.height));
+  return SyncedWithoutError(display);
+}
+
+bool XTestClient::AnnounceFullscreenSupport() {
+  Display* display = AsDisplay(display_);
+  const ::Window root = DefaultRootWindow(display);
+  const ::Window check = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+  const Atom checkAtom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const unsigned long named = check;
+  XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&named), 1);
+  XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&named), 1);
+  const unsigned long supported[] = {XInternAtom(display, "_NET_WM_STATE", False),
+                                     XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
+  XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(supported), 2);
   return SyncedWithoutError(display);
 }
 

@@ -47,6 +47,12 @@ class XTestClient {
   // Places and sizes a window, as a window manager does when it grants a request; false
   // when the server refused.
   bool Place(unsigned long window, const ScreenRect& rect);
+  // Announces on the screen, as a window manager that supports full-screen windows does
+  // (EWMH: a check window named on the root and on itself, and _NET_WM_STATE_FULLSCREEN
+  // among _NET_SUPPORTED), that full-screen requests are carried out. Nothing carries them
+  // out: the test places the window itself, as the manager would. Lasts as long as this
+  // connection; false when the server refused.
+  bool AnnounceFullscreenSupport();
   // Gives a window the keyboard, as a window manager does for the window in use (with
   // none, a window that was hidden and shown again has lost it); false when the server
   // refused (the window is not shown).

@@ -201,13 +201,49 @@ TEST_F(DInputTest, MouseMotionWheelAndButtonsFromScript) {
   EXPECT_EQ(state.lY, 3);
   EXPECT_EQ(state.lZ, -120);
   EXPECT_EQ(state.rgbButtons[0], 0x80);
-  EXPECT_EQ(state.rgbButtons[2], 0);
+  EXPECT_EQ(state.rgbButtons[2], 0x80) << "pressed and released since the last read: down for this read";
   ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
   EXPECT_EQ(state.lX, 0);
   EXPECT_EQ(state.lZ, 0);
   EXPECT_EQ(state.rgbButtons[0], 0x80) << "buttons are states, not motion";
+  EXPECT_EQ(state.rgbButtons[2], 0) << "and up at the next";
   EXPECT_EQ(mouse->GetDeviceState(sizeof(DIMOUSESTATE), &state), DIERR_INVALIDPARAM)
       << "the size follows the data format";
+}
+
+// The immediate state is read once a frame; a button that changed and changed back between
+// two reads shows the state in between for one read, so that a quick click (a tap) is seen.
+TEST_F(DInputTest, AButtonThatChangedAndChangedBackBetweenReadsShowsTheChangeForOneRead) {
+  struct Case {
+    const char* what;
+    bool heldBefore;            // the state the previous read saw
+    std::vector<bool> between;  // the button's changes before the next read
+    std::vector<int> reads;     // what the next reads show (0x80 down)
+  };
+  const Case cases[] = {
+      {"a quick click", false, {true, false}, {0x80, 0, 0}},
+      {"a quick release of a held button", true, {false, true}, {0, 0x80, 0x80}},
+      {"a press", false, {true}, {0x80, 0x80}},
+      {"a release", true, {false}, {0, 0}},
+      {"no change", false, {}, {0, 0}},
+      {"press, release, press", false, {true, false, true}, {0x80, 0x80}},
+      {"two quick clicks are one", false, {true, false, true, false}, {0x80, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::MessageQueue::Instance().Reset();
+    plat::ScriptedEventSource script;
+    if (c.heldBefore) script.Button(0, true, 1);
+    IDirectInputDevice8A* mouse = Device(GUID_SysMouse);
+    DIMOUSESTATE2 state{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    ASSERT_EQ(state.rgbButtons[0], c.heldBefore ? 0x80 : 0);
+    for (bool down : c.between) script.Button(0, down, 2);
+    for (size_t read = 0; read < c.reads.size(); ++read) {
+      ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+      EXPECT_EQ(state.rgbButtons[0], c.reads[read]) << "read " << read;
+    }
+  }
 }
 
 TEST_F(DInputTest, SdlMouseEventsAsDirectInputSees) {

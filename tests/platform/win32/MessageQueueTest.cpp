@@ -79,24 +79,31 @@ TEST_F(MessageQueueTest, FiltersByWindowAndRange) {
   EXPECT_EQ(msg.hwnd, other);
 }
 
+// One pending cursor move per window, the latest, behind whatever else waits: a pointer
+// that left the window (a leave message) and came back is where it came back to as soon as
+// the leave message is taken.
 TEST_F(MessageQueueTest, CursorMovesAndPaintsDoNotPileUp) {
+  HWND other = MakeWindow();
   plat::ScriptedEventSource script;
   script.CursorAt(window_, 1, 1);
+  script.CursorAt(other, 5, 5);
   script.CursorAt(window_, 2, 2);
   script.CursorAt(window_, -3, 400);
   script.Post(window_, WM_PAINT);
-  script.Post(window_, WM_USER);
+  script.Post(window_, WM_NCMOUSELEAVE);
   script.Post(window_, WM_PAINT);
   script.CursorAt(window_, 9, 9);
   const std::vector<MSG> taken = PumpAll();
   ASSERT_EQ(taken.size(), 4u);
   EXPECT_EQ(taken[0].message, WM_MOUSEMOVE);
-  EXPECT_EQ(GET_X_LPARAM(taken[0].lParam), -3);
-  EXPECT_EQ(GET_Y_LPARAM(taken[0].lParam), 400);
+  EXPECT_EQ(taken[0].hwnd, other);
+  EXPECT_EQ(GET_X_LPARAM(taken[0].lParam), 5);
   EXPECT_EQ(taken[1].message, WM_PAINT);
-  EXPECT_EQ(taken[2].message, WM_USER);
+  EXPECT_EQ(taken[2].message, WM_NCMOUSELEAVE);
   EXPECT_EQ(taken[3].message, WM_MOUSEMOVE);
+  EXPECT_EQ(taken[3].hwnd, window_);
   EXPECT_EQ(GET_X_LPARAM(taken[3].lParam), 9);
+  EXPECT_EQ(GET_Y_LPARAM(taken[3].lParam), 9);
 }
 
 TEST_F(MessageQueueTest, AltMakesSystemKeys) {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/win32/ShellApi.h"
 #include "platform/win32/WinUser.h"
 #include "tests/platform/win32/Win32TestSupport.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -32,6 +34,50 @@ void PushWindowEvent(HWND window, Uint8 what, int data1 = 0, int data2 = 0) {
   event.window.data1 = data1;
   event.window.data2 = data2;
   ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+// With no driver asked for and no display named, SDL would settle on its offscreen driver
+// and the game would run unseen: there is no video then, and the reason says what to
+// check. Asked for by name, the headless driver is taken as before.
+TEST(Video, WithoutADisplayAndWithoutADriverAskedForThereIsNoVideo) {
+  struct Saved {
+    std::string name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+    const char* value = std::getenv(name);
+    saved.push_back(Saved{name, value != nullptr, value ? value : ""});
+    unsetenv(name);
+  }
+  // A session folder without a display server's socket in it.
+  setenv("XDG_RUNTIME_DIR", testenv::MakeTempDir("runtime").c_str(), 1);
+  while (plat::VideoReady()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+  const bool started = plat::EnsureVideo();
+  const std::string driver = started && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string problem = plat::VideoProblem();
+  for (const Saved& variable : saved) {
+    if (variable.set) {
+      setenv(variable.name.c_str(), variable.value.c_str(), 1);
+    } else {
+      unsetenv(variable.name.c_str());
+    }
+  }
+  if (started) {
+    // A machine that opens a display of its own (a console with a graphics device).
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << "this machine has a display without DISPLAY: " << driver;
+  }
+  EXPECT_FALSE(plat::VideoReady());
+  EXPECT_EQ(problem, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  EXPECT_NE(std::string(SDL_GetError()).find("No display could be opened"), std::string::npos) << SDL_GetError();
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_TRUE(plat::EnsureVideo());
+  EXPECT_EQ(plat::VideoProblem(), "");
+  EXPECT_TRUE(plat::IsHeadless());
 }
 
 TEST_F(WindowLayerTest, CreatedHiddenShownAndClosedThroughThePump) {
