@@ -16,7 +16,7 @@
 // screen box, still ticked, unticked and ticked again (refused again, windowed at 1:1);
 // then a window manager announces full-screen support, the box is unticked and ticked once
 // more, and the window is made to cover the screen as that manager would (the play area
-// scaled to it between bars); Back; Escape quits.
+// scaled to it between bars); Back; Escape asks, and its Yes quits.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -109,6 +109,13 @@ function ToggleFullscreen()
    E2E_ToggleFullscreen()
    LOG("E2E full screen wished " .. tostring(GetRMS():IsUseFullscreenEnabled()) .. ", shown " ..
        tostring(IsFullscreenMode()))
+end
+
+local E2E_AskQuestion = AskQuestion
+function AskQuestion(key, detail, yesScript, noScript)
+   local asked = E2E_AskQuestion(key, detail, yesScript, noScript)
+   LOG("E2E question asked " .. tostring(asked))
+   return asked
 end
 )lua";
 
@@ -547,6 +554,7 @@ TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhet
     ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kPlayWidth, kPlayHeight));
     ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, oneToOne));
   }
+  Placement granted = oneToOne;
   {
     SCOPED_TRACE("full screen granted");
     // A window manager that grants full screen: unticked, then ticked again.
@@ -558,17 +566,19 @@ TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhet
     // to the screen between bars.
     ASSERT_TRUE(client_->Place(window_, ScreenRect{0, 0, kScreenWidth, kScreenHeight}));
     ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kScreenWidth, kScreenHeight));
-    const Placement granted(kScreenWidth, kScreenHeight, true);
+    granted = Placement(kScreenWidth, kScreenHeight, true);
     ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, granted));
     ClickControl(granted, "ui/settings.ui", "BackButton");
     ASSERT_TRUE(game.WaitForLog("Entering game state menu", 2, kStepGuard));
   }
 
-  // Escape quits from any screen.
+  // Escape asks "Quit the game?" from any screen; "Yes" quits.
   ASSERT_NO_FATAL_FAILURE(FocusWindow());
   client_->Key("Escape", true);
   WaitForFrames(2);
   client_->Key("Escape", false);
+  ASSERT_TRUE(game.WaitForLog("E2E question asked true", 1, kStepGuard)) << game.Log();
+  ClickControl(granted, "ui/question.ui", "question_yes");
   EXPECT_EQ(game.WaitForExit(kStepGuard), 0);
   EXPECT_EQ(game.CountInLog("[MSG_FATAL]"), 0u);
 }
