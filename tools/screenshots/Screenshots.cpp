@@ -1,0 +1,403 @@
+// Makes the README's pictures from the game's own run: the game's application over the
+// packed data beside this program, headless, on a clock that moves a fixed time a frame
+// and with both random generators seeded, so that a run gives the same pictures until the
+// art or the screens change. The player is the playthrough's driver
+// (tests/e2e/PlaythroughSupport.h), which clicks widgets found by name and drags chains
+// that the tests' level player finds; it makes a profile, looks at the story's map, opens
+// the first level and draws a chain, and opens the fashion studio from the level.
+//
+//   screenshots [OUTPUT_FOLDER]    (tools/screenshots.sh builds and runs it)
+//
+// Writes map.png, level-chain.png and studio.png into the folder (default: the working
+// folder). Exits 0 when every picture was written.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/app/AppMain.h"
+#include "engine/app/GameFlowManager.h"
+#include "engine/app/ProcessExit.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Graphics.h"
+#include "game/board/KivGameState.h"
+#include "game/board/KivHelp.h"
+#include "game/board/KivWell.h"
+#include "game/shell/KivApp.h"
+#include "game/shell/Shell.h"
+#include "platform/bass/RecordingBackend.h"
+#include "platform/win32/MessageQueue.h"
+#include "platform/win32/SdlVideo.h"
+#include "platform/win32/Time.h"
+#include "tests/board/LevelPlayer.h"
+#include "tests/e2e/PlaythroughSupport.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using playtest::Driver;
+
+constexpr uint32_t kSeed = 20261211;
+constexpr uint32_t kFrameMs = 40;
+// A run that has not ended after this many frames has lost its way.
+constexpr int64_t kMaxFrames = 20000;
+constexpr const char* kPlayerName = "mira";
+constexpr const char* kPlayerTown = "lumera";
+
+// The game's application with the driver's turn after each frame and the clock moved
+// before it by the same time every frame; the splash pages are cut short by a key. A
+// score request waiting for its answer runs steps inside a step: those move no clock and
+// give the driver no turn.
+class ShotApp : public KivApp {
+ public:
+  ShotApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
+          const std::string& logPath, Driver& driver, win32::FakeClock& clock, plat::ScriptedEventSource& source,
+          bass::RecordingBackend& sound)
+      : KivApp(instance, className, settingsPath, logPath),
+        driver_(driver),
+        clock_(clock),
+        source_(source),
+        sound_(sound) {}
+
+  bool Step() override {
+    if (depth_ > 0) {
+      ++requestSleeps_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return !quitting;
+    }
+    requestSleeps_ = 0;
+    clock_.AdvanceMilliseconds(driver_.FrameMilliseconds() - 1);  // the step sleeps the last one
+    ++depth_;
+    const bool going = KivApp::Step();
+    --depth_;
+    clock_.Advance(-requestSleeps_ * clock_.Frequency() / 1000);
+    sound_.ClearCalls();
+    if (going) {
+      driver_.OnFrame();
+      if (driver_.Finished() || driver_.FrameCount() > kMaxFrames) quitting = true;
+    }
+    return going && !quitting;
+  }
+
+  // The pictures show the 800 x 600 play area as it is drawn.
+  bool AllowFullscreen() override { return false; }
+
+  void InitAudio() override {
+    splash_ = true;
+    KivApp::InitAudio();
+    splash_ = false;
+  }
+  bool PumpMessage() override {
+    if (splash_) {
+      ++splashPumps_;
+      if (splashPumps_ % 20 == 10) source_.Key(kSkipKey, true);
+      if (splashPumps_ % 20 == 0) source_.Key(kSkipKey, false);
+    }
+    return KivApp::PumpMessage();
+  }
+
+  void OnCreateStates() override {
+    num::Random::Instance().Seed(kSeed);
+    num::CSRand(kSeed);
+    KivApp::OnCreateStates();
+  }
+
+ private:
+  static constexpr uint8_t kSkipKey = 0x2A;  // left shift: bound to nothing
+  Driver& driver_;
+  win32::FakeClock& clock_;
+  plat::ScriptedEventSource& source_;
+  bass::RecordingBackend& sound_;
+  int depth_ = 0;
+  int64_t requestSleeps_ = 0;
+  bool splash_ = false;
+  int splashPumps_ = 0;
+};
+
+KivGameState* Game() {
+  return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
+}
+
+// The screenshot of the next frame (a BMP in the working folder), written as a PNG.
+bool Shot(Driver& driver, const std::string& name, const std::string& output) {
+  Graphics* graphics = GetGraphics();
+  if (!graphics) return false;
+  const std::string bmp = "shot_" + name;
+  graphics->TakeScreenshot(bmp, false);
+  if (!driver.Frames(3)) return false;
+  SDL_Surface* read = SDL_LoadBMP((bmp + ".bmp").c_str());
+  if (!read) {
+    std::fprintf(stderr, "screenshots: %s.bmp was not written: %s\n", bmp.c_str(), SDL_GetError());
+    return false;
+  }
+  // Three channels: the back buffer's alpha is no part of the picture.
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(read);
+  const std::string png = output + "/" + name + ".png";
+  const bool saved = rgb && IMG_SavePNG(rgb, png.c_str()) == 0;
+  if (rgb) SDL_FreeSurface(rgb);
+  if (!saved) {
+    std::fprintf(stderr, "screenshots: %s could not be written: %s\n", png.c_str(), SDL_GetError());
+    return false;
+  }
+  std::printf("screenshots: %s\n", png.c_str());
+  return true;
+}
+
+// The player's route. Each step says what it waited for when it gives up.
+class Photographer {
+ public:
+  Photographer(Driver& driver, std::string output) : driver_(driver), output_(std::move(output)) {}
+
+  bool Run() {
+    if (!driver_.Start()) return Fail("the game ended before its first frame");
+    if (!driver_.Until([] { return Driver::Settled("menu"); }, 2000)) return Fail("the menu");
+    if (!MakeProfile()) return false;
+    if (!ToTheMap()) return false;
+    if (!driver_.Frames(20) || !Shot(driver_, "map", output_)) return Fail("the map's picture");
+    if (!DrawAChain()) return false;
+    if (!OpenTheStudio()) return false;
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    std::fprintf(stderr, "screenshots: gave up waiting for %s (state %s, frame %lld)\n", what.c_str(),
+                 Driver::CurrentState().c_str(), static_cast<long long>(driver_.FrameCount()));
+    return false;
+  }
+
+  bool Go(const std::string& panel, const std::string& button, const std::string& state) {
+    if (!driver_.Until([&] { return Driver::Shown(panel, button); }, 500)) return Fail(panel + " " + button);
+    if (!driver_.Click(panel, button)) return Fail("a click on " + button);
+    if (!driver_.Until([&] { return Driver::Settled(state); }, 2000)) return Fail(state + " after " + button);
+    return true;
+  }
+
+  static uint8_t ScanCode(char c) {
+    static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
+    for (int row = 0; row < 3; ++row) {
+      if (const char* at = std::strchr(kRows[row], c)) return uint8_t(kFirst[row] + (at - kRows[row]));
+    }
+    return 0;
+  }
+  bool Type(const std::string& text) {
+    for (char c : text) {
+      if (!driver_.Key(ScanCode(c))) return false;
+    }
+    return true;
+  }
+
+  // "Play" without a profile leads to the settings, where a name and a home town make one.
+  bool MakeProfile() {
+    if (!Go("MainMenu", "PlayButton", "settings")) return false;
+    if (driver_.Until([] { return Driver::Shown("prompt_dlg", "prompt_ok"); }, 100)) {
+      if (!driver_.Click("prompt_dlg", "prompt_ok") || !driver_.Frames(3)) return Fail("the prompt");
+    }
+    if (!Type(kPlayerName) || !driver_.Click("settings", "ProfileTown") || !Type(kPlayerTown)) {
+      return Fail("the profile's name and town");
+    }
+    if (!driver_.Click("settings", "CreateProfileButton")) return Fail("Create");
+    return true;
+  }
+
+  // Creating the profile leads to the map, or first to the story's chapter.
+  bool ToTheMap() {
+    if (!driver_.Until([] { return Driver::Settled("map_asia") || Driver::Settled("story"); }, 2000)) {
+      return Fail("the map or the story");
+    }
+    if (Driver::Settled("story") && !Go("story", "StoryContinue", "map_asia")) return false;
+    return DismissPopups();
+  }
+
+  // Tips, prompts and trophies are read and clicked away, as a player does.
+  bool DismissPopups() {
+    for (int i = 0; i < 200; ++i) {
+      if (Driver::Shown("trophy_popup", "trophy_popup_close")) {
+        if (!driver_.Click("trophy_popup", "trophy_popup_close") || !driver_.Frames(20)) return false;
+        continue;
+      }
+      if (KivHelp* help = KivHelp::Existing(); help && help->ShowsHint()) {
+        if (!driver_.Frames(30) || !driver_.ClickAt(400.0f, 590.0f) || !driver_.Frames(10)) return false;
+        continue;
+      }
+      if (Driver::Shown("prompt_dlg", "prompt_ok")) {
+        if (!driver_.Click("prompt_dlg", "prompt_ok")) return false;
+        continue;
+      }
+      if (Driver::Shown("intro_dlg", "intro_ok")) {
+        if (!driver_.Click("intro_dlg", "intro_ok")) return false;
+        continue;
+      }
+      return true;
+    }
+    return Fail("the popups to close");
+  }
+
+  static void CellCentre(KivWell& board, const std::pair<int, int>& cell, float& x, float& y) {
+    const math::Vec2 at = board.CellToScreen(cell.first, cell.second) + board.GetCellSize() * 0.5f;
+    x = at.x * 800.0f;
+    y = at.y * 600.0f;
+  }
+
+  // A chain the level player finds, dragged with the button down; the longest shows best.
+  bool HoldAChain(KivWell& board) {
+    std::vector<std::pair<int, int>> chain;
+    // The generator deals the flowers in over the first seconds.
+    if (!driver_.Until([&] { return (chain = boardtest::FindChain(board)).size() >= 4; }, 500)) {
+      if ((chain = boardtest::FindChain(board)).empty()) return Fail("a chain on the board");
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    CellCentre(board, chain.front(), x, y);
+    if (!driver_.PointerTo(x, y) || !driver_.Press(true)) return Fail("the press on the first flower");
+    for (const auto& cell : chain) {
+      CellCentre(board, cell, x, y);
+      if (!driver_.PointerTo(x, y)) return Fail("the drag");
+    }
+    return true;
+  }
+
+  // The first level: two chains cleared, so that the display counts something, then a
+  // third held with the button down for the picture, and let go.
+  bool DrawAChain() {
+    num::Random::Instance().Seed(kSeed);
+    num::CSRand(kSeed);
+    if (!Go("map_asia", "Level_garden", "game")) return false;
+    KivGameState* game = Game();
+    if (!game) return Fail("the level state");
+    if (!driver_.Until([&] { return !game->IsAnimating() && game->GetBoard(); }, 1000)) return Fail("the board");
+    if (!DismissPopups()) return false;
+    KivWell* board = game->GetBoard();
+    for (int cleared = 0; cleared < 2; ++cleared) {
+      if (!HoldAChain(*board) || !driver_.Press(false) || !driver_.Frames(40)) return Fail("a chain cleared");
+      if (!DismissPopups()) return false;
+    }
+    if (!HoldAChain(*board)) return false;
+    if (!driver_.Frames(10) || !Shot(driver_, "level-chain", output_)) return Fail("the chain's picture");
+    if (!driver_.Press(false) || !driver_.Frames(60)) return Fail("the release");
+    return DismissPopups();
+  }
+
+  // The level's studio button opens the fashion studio over the level.
+  bool OpenTheStudio() {
+    if (!driver_.Click("in_game", "btn_studio")) return Fail("the studio button");
+    if (!driver_.Until([] { return Driver::Shown("fashion_studio", "studio_close"); }, 500)) return Fail("the studio");
+    if (!driver_.Frames(30) || !Shot(driver_, "studio", output_)) return Fail("the studio's picture");
+    return true;
+  }
+
+  Driver& driver_;
+  std::string output_;
+};
+
+// Copies what the build places beside the program (the archive, the start-up settings, the
+// folders the game reads from the disk) into the working folder.
+bool PrepareWorkFolder(const fs::path& bin, const fs::path& work) {
+  std::error_code error;
+  if (!fs::is_regular_file(bin / KivApp::kArchive, error)) {
+    std::fprintf(stderr, "screenshots: no %s beside the program in %s\n", KivApp::kArchive, bin.c_str());
+    return false;
+  }
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      if (name == "swfcache" || name == "swfsamples") continue;
+      fs::copy(entry.path(), work / name, fs::copy_options::recursive, error);
+    } else if (name == KivApp::kArchive || name == "config.ini" || entry.path().extension() == ".avi") {
+      fs::copy_file(entry.path(), work / name, error);
+    }
+    if (error) {
+      std::fprintf(stderr, "screenshots: %s: %s\n", name.c_str(), error.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::error_code error;
+  const fs::path output = fs::absolute(argc > 1 ? argv[1] : ".", error);
+  const fs::path bin = fs::read_symlink("/proc/self/exe", error).parent_path();
+  fs::create_directories(output, error);
+
+  std::string base = (fs::temp_directory_path() / "pellavo-shots-XXXXXX").string();
+  if (!mkdtemp(base.data())) return 2;
+  const fs::path temp = base;
+  const fs::path work = temp / "run";
+  const fs::path dataHome = temp / "xdg";
+  fs::create_directories(work);
+  fs::create_directories(dataHome / "Hovrik");
+  if (!PrepareWorkFolder(bin, work)) return 2;
+
+  // Headless unless told otherwise; the score server is one of our own on 127.0.0.1.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  setenv("LANG", "en_US.UTF-8", 1);
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  playtest::ScoreBoard scores;
+  LoopbackServer server([&scores](const std::string& head) { return scores.Answer(head); }, 100);
+  std::ofstream(dataHome / "Hovrik" / "kv.lua")
+      << "Config = { ScoreServer = \"http://127.0.0.1:" << server.Port() << "\" }\n";
+  if (chdir(work.c_str()) != 0) return 2;
+
+  bool shot = false;
+  int status = kExitFailedStart;
+  // Sounds go to a silent back end whose channels play until stopped, so that no sound's
+  // end in real time draws the game's generator on.
+  bass::RecordingBackend sound;
+  bass::ScopedBackend soundScope(sound);
+  if (!plat::EnsureVideo()) {
+    std::fprintf(stderr, "screenshots: no video: %s\n", SDL_GetError());
+    return 2;
+  }
+  {
+    plat::MessageQueue::Instance().Reset();
+    win32::FakeClock clock;
+    win32::FakeSleeper sleeper(&clock);
+    plat::ScriptedEventSource source;
+    num::Random::Instance().Seed(kSeed);
+    num::CSRand(kSeed);
+    Driver driver(source);
+    driver.SetFrameMilliseconds(kFrameMs);
+    Photographer photographer(driver, output.string());
+    std::thread playing([&] {
+      shot = photographer.Run();
+      driver.Finish();
+    });
+    status = RunApplication("Pellavo screenshots",
+                            [&](HINSTANCE instance, const std::string& className, const std::string& settingsPath,
+                                const std::string& logPath) {
+                              return new ShotApp(instance, className, settingsPath, logPath, driver, clock, source,
+                                                 sound);
+                            });
+    driver.OnGameEnded();
+    playing.join();
+  }
+  ShutdownShellObjects();
+  ShutdownProcessObjects();
+  if (!shot || status != kExitNormal) {
+    std::fprintf(stderr, "screenshots: the run failed (exit %d); its folder is kept: %s\n", status, temp.c_str());
+    return 1;
+  }
+  fs::remove_all(temp, error);
+  return 0;
+}
