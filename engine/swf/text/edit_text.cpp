@@ -350,8 +350,15 @@ void edit_text_character::display() {
     render::set_line_color(rgba(0, 0, 0, 255));
     render::draw_line_strip(outline, 5);
   }
-  // Only glyphs that meet the field's box (and the stage) are drawn.
-  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def, &m_def->m_rect);
+  // Only glyphs that meet the field's box (and the stage) are drawn; a box read with its
+  // corners swapped is the same box.
+  const rect& r = m_def->m_rect;
+  rect box;
+  box.m_x_min = std::min(r.m_x_min, r.m_x_max);
+  box.m_x_max = std::max(r.m_x_min, r.m_x_max);
+  box.m_y_min = std::min(r.m_y_min, r.m_y_max);
+  box.m_y_max = std::max(r.m_y_min, r.m_y_max);
+  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def, &box);
   do_display_callback();
 }
 
