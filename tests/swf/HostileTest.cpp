@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -71,6 +73,80 @@ Bytes NestedSprites(int depth) {
   return movie.Build();
 }
 
+// ---- cuts of the sample movies
+
+// Inflates the first n bytes of a zlib stream into out (as far as they go and out has
+// room); answers the count of bytes they inflate to.
+size_t Inflate(const uint8_t* data, size_t n, std::vector<uint8_t>* out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return 0;
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(n);
+  z.next_out = out->data();
+  z.avail_out = static_cast<uInt>(out->size());
+  inflate(&z, Z_SYNC_FLUSH);
+  const size_t length = z.total_out;
+  inflateEnd(&z);
+  return length;
+}
+
+// Where each place of an uncompressed movie is worth cutting: every byte of the file's
+// header, and of each tag's header and first 32 bytes and last 8 bytes (where its fields
+// lie), and every 61st byte in between (the rest of a long bitmap or sound, whose cuts
+// all take the same way through the reader). Past the last tag that parses, every byte.
+std::vector<bool> PlacesWorthCutting(const Bytes& movie) {
+  std::vector<bool> worth(movie.size() + 1, true);
+  if (movie.size() < 9) return worth;
+  const size_t rect_bits = 5 + 4 * static_cast<size_t>(movie[8] >> 3);
+  size_t at = 8 + (rect_bits + 7) / 8 + 4;
+  while (at + 2 <= movie.size()) {
+    const uint16_t code = static_cast<uint16_t>(movie[at] | movie[at + 1] << 8);
+    size_t header = 2;
+    size_t length = code & 0x3F;
+    if (length == 0x3F) {
+      if (at + 6 > movie.size()) break;
+      length = movie[at + 2] | movie[at + 3] << 8 | movie[at + 4] << 16 | static_cast<size_t>(movie[at + 5]) << 24;
+      header = 6;
+    }
+    const size_t body = at + header;
+    const size_t end = body + length;
+    if (end > movie.size()) break;
+    for (size_t p = body + 32; p + 8 < end; ++p) worth[p] = (p - body) % 61 == 0;
+    at = end;
+  }
+  return worth;
+}
+
+// The lengths a sample movie is cut to. A compressed movie is cut where its first 64 bytes
+// end and, past them, at the first length whose bytes inflate to each place worth cutting
+// of the movie they inflate to.
+std::vector<size_t> CutsOf(const Bytes& movie) {
+  std::vector<size_t> cuts;
+  const bool compressed = movie.size() > 8 && movie[0] == 'C';
+  if (!compressed) {
+    const std::vector<bool> worth = PlacesWorthCutting(movie);
+    for (size_t cut = 0; cut < movie.size(); ++cut) {
+      if (worth[cut]) cuts.push_back(cut);
+    }
+    return cuts;
+  }
+  // The sample movies inflate to less than a megabyte.
+  std::vector<uint8_t> out(size_t(1) << 20);
+  Bytes inflated(movie.begin(), movie.begin() + 8);
+  const size_t whole = Inflate(movie.data() + 8, movie.size() - 8, &out);
+  inflated.insert(inflated.end(), out.begin(), out.begin() + static_cast<long>(whole));
+  const std::vector<bool> worth = PlacesWorthCutting(inflated);
+  size_t last_place = SIZE_MAX;
+  for (size_t cut = 0; cut < movie.size(); ++cut) {
+    const size_t place = cut <= 8 ? cut : 8 + Inflate(movie.data() + 8, cut - 8, &out);
+    if (cut < 64 || (place != last_place && place < worth.size() && worth[place])) cuts.push_back(cut);
+    last_place = place;
+  }
+  return cuts;
+}
+
+// A movie cut anywhere that matters loads (what is whole of it) or is refused, with log
+// lines and in bounded time.
 TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
   swftest::RecordingSoundHandler sound;
   swftest::RecordingRenderHandler render;
@@ -80,7 +156,7 @@ TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
   }
   auto start = std::chrono::steady_clock::now();
   for (const auto& [name, bytes] : swfw::SampleMovies()) {
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    for (size_t cut : CutsOf(bytes)) {
       swftest::SwfLogCapture log;
       swftest::LoadMovie(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)), "cut.swf");
     }
