@@ -424,11 +424,6 @@ void release_script_objects_made_under(memory_account_id account) {
   for (const smart_ptr<script_object>& object : alive) object->release_held_values();
 }
 
-int get_script_objects_made_under(memory_account_id account) {
-  const std::vector<made_list>& lists = made_lists();
-  return account < lists.size() ? lists[account].count : 0;
-}
-
 script_object::script_object() {
   ++g_live_script_objects;
   register_made_under(get_current_memory_account());

@@ -238,8 +238,6 @@ class script_object : public ref_counted {
 // apart and their objects are freed; objects still held from outside the movie stay,
 // empty. Within a movie's life nothing is collected: the account's bound is the limit.
 void release_script_objects_made_under(memory_account_id account);
-// Objects alive that were made under the account (0 once it is released).
-int get_script_objects_made_under(memory_account_id account);
 
 // Script objects alive now, and whether a script may make another (past
 // limits::kMaxLiveScriptObjects it may not, nor past what its movie's scripts may hold;

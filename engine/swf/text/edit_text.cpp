@@ -288,18 +288,18 @@ void edit_text_character::lay_out_text() {
   });
 
   m_text_glyph_records.resize(lines);
-  glyph_record made;
-  made.m_style.m_font_id = d.m_font_id;
-  made.m_style.m_font = f;
-  made.m_style.m_color = d.m_color;
-  made.m_style.m_text_height = d.m_text_height;
-  made.m_style.m_has_x_offset = true;
-  made.m_style.m_has_y_offset = true;
+  text_style style;
+  style.m_font_id = d.m_font_id;
+  style.m_font = f;
+  style.m_color = d.m_color;
+  style.m_text_height = d.m_text_height;
+  style.m_has_x_offset = true;
+  style.m_has_y_offset = true;
   int stored = 0;
   const bool whole = walk_lines(f, true, &m_text_bounding_box, &laid_out, [&](const laid_out_line& line) {
     if (stored == lines) return false;
     glyph_record& record = m_text_glyph_records[stored++];
-    record.m_style = made.m_style;
+    record.m_style = style;
     record.m_style.m_x_offset = line.m_x + alignment_shift(line.m_right_edge);
     record.m_style.m_y_offset = line.m_y;
     record.m_glyphs.assign(line.m_glyphs, line.m_count);
