@@ -7,8 +7,8 @@
 // run five times (the first, with cold caches, weighs little on the median); the program
 // ends with one line a row of the medians. The rows play as the game runs, with the C
 // heap told to keep freed memory (MemoryManager::KeepFreedMemory, as at the game's
-// start-up); first, the row that drops large blocks each frame plays with the C heap as it
-// starts, to show what that saves.
+// start-up); first, the rows that drop large blocks and make them again play with the C
+// heap as it starts, to show what that saves.
 
 #include <benchmark/benchmark.h>
 
@@ -155,13 +155,22 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// The row whose frames drop large blocks: played first with the C heap as it starts,
-// before the table plays it (and every row) as the game runs, with freed memory kept.
-const char* const kDroppingRow = "20 objects of 64 KB made and dropped each frame";
+// The rows whose frames drop large blocks and make them again: played first with the C
+// heap as it starts, before the table plays them (and every row) as the game runs, with
+// freed memory kept.
+const char* const kDroppingRows[] = {"20 objects of 64 KB made and dropped each frame",
+                                     "eight text fields 1 twip wide given 512 KB each, one a frame"};
+
+bool IsDroppingRow(const char* name) {
+  for (const char* row : kDroppingRows) {
+    if (std::string(name) == row) return true;
+  }
+  return false;
+}
 
 int main(int argc, char** argv) {
   for (const swftest::HostileMovie& row : swftest::HostileMovies()) {
-    if (std::string(row.name) != kDroppingRow) continue;
+    if (!IsDroppingRow(row.name)) continue;
     benchmark::RegisterBenchmark((std::string("BM_HeapAsItStarts/") + row.name).c_str(), PlayRow, &row, false)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
@@ -192,15 +201,17 @@ int main(int argc, char** argv) {
     std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %s |\n", row.name, m.worst_wall_ms, m.worst_cpu_ms,
                 m.worst_advance_ms, m.load_ms, m.peak_mb, m.units, EndByRow()[row.name].c_str());
   }
-  // What keeping freed memory saves the row that drops large blocks each frame.
-  auto before = MediansByRow().find(kHeapAsItStarts + kDroppingRow);
-  auto after = MediansByRow().find(kDroppingRow);
-  if (before != MediansByRow().end() && after != MediansByRow().end()) {
+  // What keeping freed memory saves the rows that drop large blocks.
+  for (const char* row : kDroppingRows) {
+    auto before = MediansByRow().find(kHeapAsItStarts + row);
+    auto after = MediansByRow().find(row);
+    if (before == MediansByRow().end() || after == MediansByRow().end()) continue;
     std::printf("\n%s, all frames (worst frame) in ms: %.1f (%.1f) with the C heap as it starts, %.1f (%.1f) with "
-                "freed memory kept\n",
-                kDroppingRow, before->second.all_frames_ms, before->second.worst_wall_ms, after->second.all_frames_ms,
+                "freed memory kept",
+                row, before->second.all_frames_ms, before->second.worst_wall_ms, after->second.all_frames_ms,
                 after->second.worst_wall_ms);
   }
+  std::printf("\n");
   benchmark::Shutdown();
   return 0;
 }
