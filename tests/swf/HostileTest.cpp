@@ -420,7 +420,9 @@ TEST(SwfHostile, LoadFileTakesOnlyNamesInsideTheMoviesFolder) {
 // gotos replayed, the bytes its scripts held frame by frame, its log lines and traces,
 // what its variables read back and what it drew, and the most heap the movie added.
 // Every row also shows that its scripts never held more than the movie's bound, and that
-// closing the movie left no movie root alive and gave back everything its scripts held.
+// closing the movie left no movie root and no script object of it alive and gave back
+// everything its scripts held; a row may ask for more opens in a row, each of which leaves
+// the heap as it found it.
 // Nothing here is timed: bench_swf_hostile plays the same table and reports the time of
 // each frame.
 
