@@ -5,7 +5,10 @@
 // peak resident memory while the row plays. The tests assert what the player counts; this
 // program shows what that costs on the machine it runs on. A row is one play from its load,
 // run five times (the first, with cold caches, weighs little on the median); the program
-// ends with one line a row of the medians.
+// ends with one line a row of the medians. The rows play as the game runs, with the C
+// heap told to keep freed memory (MemoryManager::KeepFreedMemory, as at the game's
+// start-up); first, the rows that drop large blocks and make them again play with the C
+// heap as it starts, to show what that saves.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/MemoryManager.h"
 #include "engine/swf/base/limits.h"
 #include "tests/swf/support/HostileMovies.h"
 
@@ -55,6 +59,7 @@ std::string EndsOf(const std::vector<swftest::HostileStep>& steps) {
 }
 
 struct Medians {
+  double all_frames_ms = 0.0;
   double worst_wall_ms = 0.0;
   double worst_cpu_ms = 0.0;
   double worst_advance_ms = 0.0;
@@ -71,7 +76,22 @@ std::map<std::string, std::string>& EndByRow() {
   return *ends;
 }
 
-void PlayRow(benchmark::State& state, const swftest::HostileMovie* row) {
+// The key of a row's figures played with the C heap as it starts.
+const std::string kHeapAsItStarts = "(the C heap as it starts) ";
+
+// Whether the C heap has been told to keep freed memory (the game does so at start-up);
+// until then it gives the pages of large freed blocks back to the kernel.
+bool g_freed_memory_kept = false;
+
+void PlayRow(benchmark::State& state, const swftest::HostileMovie* row, bool keep_freed_memory) {
+  if (keep_freed_memory && !g_freed_memory_kept) {
+    MemoryManager::KeepFreedMemory();
+    g_freed_memory_kept = true;
+  }
+  if (!keep_freed_memory && g_freed_memory_kept) {
+    state.SkipWithError("the C heap already keeps freed memory: run this one first, or alone");
+    return;
+  }
   for (auto _ : state) {
     ResetPeakResident();
     double worst_wall = 0.0;
@@ -79,20 +99,23 @@ void PlayRow(benchmark::State& state, const swftest::HostileMovie* row) {
     double worst_advance = 0.0;
     double load = 0.0;
     double units = 0.0;
+    double all_frames = 0.0;
     {
       swftest::HostilePlayer player;
       player.Play(*row);
       const std::vector<swftest::HostileStep>& steps = player.steps();
       load = steps.front().wall_ms;
       for (size_t i = 1; i < steps.size(); ++i) {
+        all_frames += steps[i].wall_ms;
         worst_wall = std::max(worst_wall, steps[i].wall_ms);
         worst_cpu = std::max(worst_cpu, steps[i].cpu_ms);
         worst_advance = std::max(worst_advance, steps[i].advance_ms);
       }
       units = player.HeaviestFrame().counts.units;
-      EndByRow()[row->name] = EndsOf(player.steps());
+      EndByRow()[(keep_freed_memory ? std::string() : kHeapAsItStarts) + row->name] = EndsOf(player.steps());
     }
     state.SetIterationTime(worst_wall / 1000.0);
+    state.counters["all_frames_ms"] = all_frames;
     state.counters["cpu_ms"] = worst_cpu;
     state.counters["advance_ms"] = worst_advance;
     state.counters["load_ms"] = load;
@@ -108,13 +131,18 @@ class MedianReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       std::string name = run.run_name.function_name;
-      name = name.substr(name.find('/') + 1);
+      if (name.rfind("BM_HeapAsItStarts/", 0) == 0) {
+        name = kHeapAsItStarts + name.substr(name.find('/') + 1);
+      } else {
+        name = name.substr(name.find('/') + 1);
+      }
       Medians& m = MediansByRow()[name];
       m.worst_wall_ms = run.GetAdjustedRealTime();
       auto counter = [&run](const char* key) {
         auto it = run.counters.find(key);
         return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
       };
+      m.all_frames_ms = counter("all_frames_ms");
       m.worst_cpu_ms = counter("cpu_ms");
       m.worst_advance_ms = counter("advance_ms");
       m.load_ms = counter("load_ms");
@@ -127,9 +155,31 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// The rows whose frames drop large blocks and make them again: played first with the C
+// heap as it starts, before the table plays them (and every row) as the game runs, with
+// freed memory kept.
+const char* const kDroppingRows[] = {"20 objects of 64 KB made and dropped each frame",
+                                     "eight text fields 1 twip wide given 512 KB each, one a frame"};
+
+bool IsDroppingRow(const char* name) {
+  for (const char* row : kDroppingRows) {
+    if (std::string(name) == row) return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
   for (const swftest::HostileMovie& row : swftest::HostileMovies()) {
-    benchmark::RegisterBenchmark((std::string("BM_Hostile/") + row.name).c_str(), PlayRow, &row)
+    if (!IsDroppingRow(row.name)) continue;
+    benchmark::RegisterBenchmark((std::string("BM_HeapAsItStarts/") + row.name).c_str(), PlayRow, &row, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  }
+  for (const swftest::HostileMovie& row : swftest::HostileMovies()) {
+    benchmark::RegisterBenchmark((std::string("BM_Hostile/") + row.name).c_str(), PlayRow, &row, true)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1)
@@ -151,6 +201,17 @@ int main(int argc, char** argv) {
     std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %s |\n", row.name, m.worst_wall_ms, m.worst_cpu_ms,
                 m.worst_advance_ms, m.load_ms, m.peak_mb, m.units, EndByRow()[row.name].c_str());
   }
+  // What keeping freed memory saves the rows that drop large blocks.
+  for (const char* row : kDroppingRows) {
+    auto before = MediansByRow().find(kHeapAsItStarts + row);
+    auto after = MediansByRow().find(row);
+    if (before == MediansByRow().end() || after == MediansByRow().end()) continue;
+    std::printf("\n%s, all frames (worst frame) in ms: %.1f (%.1f) with the C heap as it starts, %.1f (%.1f) with "
+                "freed memory kept",
+                row, before->second.all_frames_ms, before->second.worst_wall_ms, after->second.all_frames_ms,
+                after->second.worst_wall_ms);
+  }
+  std::printf("\n");
   benchmark::Shutdown();
   return 0;
 }

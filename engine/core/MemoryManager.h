@@ -1,5 +1,7 @@
 #pragma once
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -105,6 +107,24 @@ class MemoryManager {
   // freed memory. Null turns it off.
   using ReleaseObserver = void (*)(const void* reportedAddress, uint32_t reportedSize);
   static void SetReleaseObserver(ReleaseObserver observer);
+
+  // Bytes of freed memory that the C heap keeps in the process (KeepFreedMemory): room for
+  // two movies' scripts at their bound of 64 MB. Blocks below kOwnPagesFromBytes (the
+  // most the C heap allows) come from the heap; larger ones get pages of their own, given
+  // back to the kernel when freed.
+  static constexpr int kKeptFreeBytes = 128 << 20;
+  static constexpr int kOwnPagesFromBytes = 32 << 20;
+  // Tells the C heap, once at start-up, to keep freed blocks in the process rather than
+  // give their pages back at once: a frame of the game often frees large blocks (a movie's
+  // texts of tens of kilobytes to a megabyte, a text field's layout of megabytes) and asks
+  // for as many again at the next, and each page given back costs a trip to the kernel and
+  // a fault to take it again. The manager's tracking (its counts, guards and records) is
+  // not touched; its blocks come from the same heap. Inline, so that a build without the
+  // manager (the sanitizer builds, whose allocator ignores it) calls it all the same.
+  static void KeepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
+  }
 };
 
 #if defined(PELLAVO_TRACKING_MEMORY) && PELLAVO_TRACKING_MEMORY

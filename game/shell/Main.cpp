@@ -28,6 +28,7 @@ GameApp* CreateApplication(HINSTANCE instance, const std::string& className, con
 
 // The caption is also the window class name that the single-instance test looks for.
 int main() {
+  MemoryManager::KeepFreedMemory();
   const int status = RunApplication(MakeCaption(__DATE__), CreateApplication);
   if (g_applicationMade) ShutdownShellObjects();
   ShutdownProcessObjects();

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "engine/swf/action/script_value.h"
+#include "engine/swf/base/limits.h"
+#include "engine/swf/base/memory_account.h"
 #include "engine/swf/movie/movie_def_impl.h"
 #include "engine/swf/movie/sprite_instance.h"
 #include "engine/swf/text/edit_text.h"
+#include "engine/swf/text/text.h"
 #include "tests/swf/PlayerFixture.h"
 #include "tests/swf/support/SwfTestDoubles.h"
 #include "tools/swfwriter/SwfWriter.h"
@@ -260,6 +263,90 @@ TEST(EditTextTest, BorderIsAWhiteBoxWithABlackOutlineUnderTheGlyphs) {
   EXPECT_EQ(render.strips[1], (std::vector<int16_t>{-20, 40, 2000, 40, 2000, 600, -20, 600, -20, 40}));
   EXPECT_EQ(render.Count("set_fill_color 0 255,255,255,255"), 1u);
   EXPECT_EQ(render.Count("set_line_color 0,0,0,255"), 1u);
+}
+
+// A field placed in a played movie (font 1, field 2 placed as "shown").
+struct PlacedField {
+  explicit PlacedField(const swfw::EditText& edit) : played([&] {
+    swfw::Movie movie;
+    movie.Add(swfw::DefineFont2(1, LayoutFont())).Add(swfw::DefineEditText(2, edit));
+    movie.Add(swftest::Place(2, 1, "shown")).ShowFrame().End();
+    return movie.Build();
+  }()) {
+    played.root->advance(0.0f);
+    field = static_cast<swf::edit_text_character*>(played.child("shown"));
+  }
+  swf::memory_account_id account() const { return played.root->get_memory_account(); }
+  swftest::Played played;
+  swf::edit_text_character* field = nullptr;
+};
+
+// The bytes of n records that grew to their count at once, none keeping glyphs on the
+// heap.
+size_t RecordBytes(int n) { return static_cast<size_t>(n + n / 4) * sizeof(swf::glyph_record); }
+
+// What a layout holds is charged to the account of the field's movie, and given back when
+// the text is laid out again and when the field goes.
+TEST(EditTextTest, TheLayoutIsChargedToItsMovie) {
+  swftest::SwfLogCapture log;
+  const size_t held_before = swf::get_held_script_bytes();
+  {
+    PlacedField p(Field(1616));
+    ASSERT_NE(p.field, nullptr);
+    const size_t before = swf::get_memory_account_bytes(p.account());
+    p.field->set_text_value("aaaaa");  // lines of 2, 2 and 1 glyphs: two keep theirs on the heap
+    const size_t layout = RecordBytes(3) + 2 * 2 * sizeof(swf::glyph_entry);
+    EXPECT_EQ(p.field->get_layout_bytes(), layout);
+    EXPECT_EQ(swf::get_memory_account_bytes(p.account()), before + layout);
+    p.field->set_text_value("a");
+    EXPECT_EQ(p.field->get_layout_bytes(), RecordBytes(1));
+    EXPECT_EQ(swf::get_memory_account_bytes(p.account()), before + RecordBytes(1));
+    EXPECT_FALSE(p.field->is_layout_cut());
+  }
+  EXPECT_EQ(swf::get_held_script_bytes(), held_before);
+  EXPECT_EQ(log.Count("would hold more than"), 0u) << log.All();
+}
+
+// A layout that the movie's account cannot hold stops at the last line it can: one line
+// says so, the field shows the lines before, and the account stays within its bound.
+TEST(EditTextTest, ALayoutStopsAtTheBoundOfItsMovie) {
+  swftest::SwfLogCapture log;
+  PlacedField p(Field(1));  // every glyph wraps: "aaaaaaaa" makes an empty line, then one a glyph
+  ASSERT_NE(p.field, nullptr);
+  // Room for five records: four lines and the room they grow to.
+  const size_t bound = swf::limits::kMaxScriptBytesPerMovie;
+  const size_t filler = bound - swf::get_memory_account_bytes(p.account()) - RecordBytes(4);
+  ASSERT_TRUE(swf::charge_memory_account(p.account(), filler));
+  p.field->set_text_value("aaaaaaaa");
+  EXPECT_TRUE(p.field->is_layout_cut());
+  std::vector<Line> got = LinesOf(p.field);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].advances, std::vector<float>{});
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(got[i].advances, std::vector<float>{512}) << i;
+  EXPECT_EQ(p.field->get_layout_bytes(), RecordBytes(4));
+  EXPECT_EQ(swf::get_memory_account_bytes(p.account()), bound);
+  EXPECT_EQ(log.Count("error: the text field 'field' would hold more than the 67108864 bytes its movie may; its layout "
+                      "stops at byte 3 of 8\n"),
+            1u)
+      << log.All();
+  // Laid out again with room, the whole text shows.
+  swf::release_memory_account(p.account(), filler);
+  p.field->set_text_value("aaaaaaa");
+  EXPECT_FALSE(p.field->is_layout_cut());
+  EXPECT_EQ(LinesOf(p.field).size(), 8u);
+}
+
+// A field draws only the glyphs that meet its box: lines past its bottom are left out.
+TEST(EditTextTest, GlyphsOutsideTheFieldsBoxAreLeftOut) {
+  LoadedField l(Field(1616));  // 4000 twips high: lines at 800, 1824, 2848, 3872, 4896 ...
+  l.field->set_text_value("aaaaaaaaaaaa");  // six lines of two
+  swftest::RecordingRenderHandler render;
+  const int64_t drawn = swf::get_glyphs_drawn_count();
+  const int64_t left_out = swf::get_glyphs_left_out_count();
+  l.field->display();
+  // The fifth line's glyphs reach from 4196 to 4896: past the box.
+  EXPECT_EQ(swf::get_glyphs_drawn_count() - drawn, 8);
+  EXPECT_EQ(swf::get_glyphs_left_out_count() - left_out, 4);
 }
 
 TEST(EditTextTest, ATimelineVariableOfTheFieldsNameSetsItsText) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -22,6 +24,7 @@
 #include "engine/swf/base/limits.h"
 #include "engine/swf/base/memory_account.h"
 #include "engine/swf/movie/button.h"
+#include "engine/swf/movie/character.h"
 #include "engine/swf/movie/movie_def_impl.h"
 #include "engine/swf/movie/sprite_definition.h"
 #include "engine/swf/text/edit_text.h"
@@ -70,6 +73,80 @@ Bytes NestedSprites(int depth) {
   return movie.Build();
 }
 
+// ---- cuts of the sample movies
+
+// Inflates the first n bytes of a zlib stream into out (as far as they go and out has
+// room); answers the count of bytes they inflate to.
+size_t Inflate(const uint8_t* data, size_t n, std::vector<uint8_t>* out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return 0;
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(n);
+  z.next_out = out->data();
+  z.avail_out = static_cast<uInt>(out->size());
+  inflate(&z, Z_SYNC_FLUSH);
+  const size_t length = z.total_out;
+  inflateEnd(&z);
+  return length;
+}
+
+// Where each place of an uncompressed movie is worth cutting: every byte of the file's
+// header, and of each tag's header and first 32 bytes and last 8 bytes (where its fields
+// lie), and every 61st byte in between (the rest of a long bitmap or sound, whose cuts
+// all take the same way through the reader). Past the last tag that parses, every byte.
+std::vector<bool> PlacesWorthCutting(const Bytes& movie) {
+  std::vector<bool> worth(movie.size() + 1, true);
+  if (movie.size() < 9) return worth;
+  const size_t rect_bits = 5 + 4 * static_cast<size_t>(movie[8] >> 3);
+  size_t at = 8 + (rect_bits + 7) / 8 + 4;
+  while (at + 2 <= movie.size()) {
+    const uint16_t code = static_cast<uint16_t>(movie[at] | movie[at + 1] << 8);
+    size_t header = 2;
+    size_t length = code & 0x3F;
+    if (length == 0x3F) {
+      if (at + 6 > movie.size()) break;
+      length = movie[at + 2] | movie[at + 3] << 8 | movie[at + 4] << 16 | static_cast<size_t>(movie[at + 5]) << 24;
+      header = 6;
+    }
+    const size_t body = at + header;
+    const size_t end = body + length;
+    if (end > movie.size()) break;
+    for (size_t p = body + 32; p + 8 < end; ++p) worth[p] = (p - body) % 61 == 0;
+    at = end;
+  }
+  return worth;
+}
+
+// The lengths a sample movie is cut to. A compressed movie is cut where its first 64 bytes
+// end and, past them, at the first length whose bytes inflate to each place worth cutting
+// of the movie they inflate to.
+std::vector<size_t> CutsOf(const Bytes& movie) {
+  std::vector<size_t> cuts;
+  const bool compressed = movie.size() > 8 && movie[0] == 'C';
+  if (!compressed) {
+    const std::vector<bool> worth = PlacesWorthCutting(movie);
+    for (size_t cut = 0; cut < movie.size(); ++cut) {
+      if (worth[cut]) cuts.push_back(cut);
+    }
+    return cuts;
+  }
+  // The sample movies inflate to less than a megabyte.
+  std::vector<uint8_t> out(size_t(1) << 20);
+  Bytes inflated(movie.begin(), movie.begin() + 8);
+  const size_t whole = Inflate(movie.data() + 8, movie.size() - 8, &out);
+  inflated.insert(inflated.end(), out.begin(), out.begin() + static_cast<long>(whole));
+  const std::vector<bool> worth = PlacesWorthCutting(inflated);
+  size_t last_place = SIZE_MAX;
+  for (size_t cut = 0; cut < movie.size(); ++cut) {
+    const size_t place = cut <= 8 ? cut : 8 + Inflate(movie.data() + 8, cut - 8, &out);
+    if (cut < 64 || (place != last_place && place < worth.size() && worth[place])) cuts.push_back(cut);
+    last_place = place;
+  }
+  return cuts;
+}
+
+// A movie cut anywhere that matters loads (what is whole of it) or is refused, with log
+// lines and in bounded time.
 TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
   swftest::RecordingSoundHandler sound;
   swftest::RecordingRenderHandler render;
@@ -79,7 +156,7 @@ TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
   }
   auto start = std::chrono::steady_clock::now();
   for (const auto& [name, bytes] : swfw::SampleMovies()) {
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    for (size_t cut : CutsOf(bytes)) {
       swftest::SwfLogCapture log;
       swftest::LoadMovie(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)), "cut.swf");
     }
@@ -343,7 +420,9 @@ TEST(SwfHostile, LoadFileTakesOnlyNamesInsideTheMoviesFolder) {
 // gotos replayed, the bytes its scripts held frame by frame, its log lines and traces,
 // what its variables read back and what it drew, and the most heap the movie added.
 // Every row also shows that its scripts never held more than the movie's bound, and that
-// closing the movie left no movie root alive and gave back everything its scripts held.
+// closing the movie left no movie root and no script object of it alive and gave back
+// everything its scripts held; a row may ask for more opens in a row, each of which leaves
+// the heap as it found it.
 // Nothing here is timed: bench_swf_hostile plays the same table and reports the time of
 // each frame.
 
@@ -380,6 +459,8 @@ struct CountedOutcome {
   int64_t max_added_bytes;
   std::function<void(const HostilePlayer&)> check;
   std::optional<Clean> clean = std::nullopt;
+  // Plays in a row (each open, played and closed), each leaving the heap as it found it.
+  int opens = 1;
 };
 
 swf::sprite_instance* RootSprite(const HostilePlayer& run) {
@@ -477,6 +558,42 @@ void TheBoundStoppedEveryFrameFromTheFirstRefusal(const HostilePlayer& run) {
 std::string StringObjectText(const HostilePlayer& run, const std::string& name) {
   auto* object = dynamic_cast<swf::string_object*>(Value(run, name).to_object());
   return object ? std::string(object->m_text.c_str(), static_cast<size_t>(object->m_text.length())) : std::string();
+}
+
+// ---- what text fields and static text hold and draw
+
+swf::edit_text_character* Field(const HostilePlayer& run, const std::string& name) {
+  return dynamic_cast<swf::edit_text_character*>(
+      RootSprite(run)->get_display_list().get_character_by_name(swf::string(name.c_str())));
+}
+
+// The bytes a field's layout takes: its records and their glyph arrays.
+size_t LayoutBytes(swf::edit_text_character* field) {
+  swf::array<swf::glyph_record>& records = field->get_text_glyph_records();
+  size_t bytes = static_cast<size_t>(records.capacity()) * sizeof(swf::glyph_record);
+  for (const swf::glyph_record& record : records) {
+    bytes += record.m_glyphs.heap_bytes();
+  }
+  return bytes;
+}
+
+// A text of "x x " doubled to half a megabyte in a field one twip wide: a line record for
+// every character and one after them, in records that grew once (to n + n/4), none of
+// which keeps glyphs on the heap.
+constexpr size_t kThinLines = (size_t(512) << 10) + 1;
+constexpr size_t kThinLayoutBytes = (kThinLines + kThinLines / 4) * sizeof(swf::glyph_record);
+
+// The bytes the text of 64 KB and a number of one digit ("x" doubled 16 times, + i) holds.
+const size_t kObjectTextHeld = static_cast<size_t>(swf::string::heap_bytes((1 << 16) + 1));
+
+const char* const kLayoutLine = "would hold more than the 67108864 bytes its movie may; its layout stops at byte";
+
+size_t LayoutLines(const HostileStep& step) {
+  size_t lines = 0;
+  for (const swftest::SwfLogCapture::Line& line : step.lines) {
+    if (line.text.find(kLayoutLine) != std::string::npos) ++lines;
+  }
+  return lines;
 }
 
 // ---- scales and turns
@@ -623,6 +740,95 @@ const CountedOutcome kOutcomes[] = {
     {"toUpperCase of a 1 MB text, in a loop", 8 * kMB, BudgetEnded(40)},
     {"a 1 MB String object compared as text, in a loop", 8 * kMB, BudgetEnded(200)},
     {"the length of a 1 MB text, in a loop", 8 * kMB, BudgetEnded(60)},
+    // Eight hidden fields one twip wide, each given half a megabyte in turn, then emptied
+    // again: every character makes a line record of its own. The first two layouts are
+    // charged whole; the third stops where the movie's account is full, with one line, and
+    // so does each later one (at once); the movie plays on, and emptying a field gives its
+    // bytes back.
+    {"eight text fields 1 twip wide given 512 KB each, one a frame", 160 * kMB,
+     [](const HostilePlayer& run) {
+       ASSERT_TRUE(run.root());
+       ASSERT_EQ(run.frames_played(), 12);
+       EXPECT_EQ(Variable(run, "n"), 11.0);  // every onEnterFrame ran
+       for (int f = 0; f < run.frames_played(); ++f) {
+         const swf::action_frame_counts& counts = run.frame(f).counts;
+         EXPECT_FALSE(counts.budget_spent || counts.clock_stopped || counts.memory_full) << "frame " << f;
+         // Frame n + 1 gives field n its text: the layouts of the third field on stop.
+         EXPECT_EQ(LayoutLines(run.frame(f)), f >= 3 && f <= 8 ? 1u : 0u) << "frame " << f;
+       }
+       EXPECT_EQ(Held(run, 1) - Held(run, 0), kThinLayoutBytes);
+       EXPECT_EQ(Held(run, 2) - Held(run, 1), kThinLayoutBytes);
+       EXPECT_GT(Held(run, 3), Held(run, 2));
+       for (int f = 4; f <= 8; ++f) EXPECT_EQ(Held(run, f), Held(run, 3)) << "frame " << f;
+       // Fields 0 and 1 emptied give their layouts back (an empty text keeps one record).
+       EXPECT_EQ(Held(run, 8) - Held(run, 9), kThinLayoutBytes - sizeof(swf::glyph_record));
+       EXPECT_EQ(Held(run, 9) - Held(run, 10), kThinLayoutBytes - sizeof(swf::glyph_record));
+       for (int k = 0; k < 8; ++k) {
+         swf::edit_text_character* field = Field(run, "f" + std::to_string(k));
+         ASSERT_NE(field, nullptr);
+         EXPECT_EQ(field->get_layout_bytes(), LayoutBytes(field)) << k;
+         EXPECT_EQ(field->is_layout_cut(), k >= 3) << k;
+         if (k < 3) EXPECT_EQ(field->get_layout_bytes(), sizeof(swf::glyph_record)) << k;
+       }
+     }},
+    // A field 2^29 twips wide shows one line of 131,072 glyphs, laid out once and whole;
+    // each frame draws the 51 that meet the stage (placed at x = 400 twips, 900 font units
+    // at a height of 240 twips apart, on a stage 11,000 twips wide) and leaves out the
+    // rest.
+    {"a text field 2^29 twips wide given 128 KB of text", 8 * kMB,
+     [](const HostilePlayer& run) {
+       ASSERT_TRUE(run.root());
+       swf::edit_text_character* field = Field(run, "f");
+       ASSERT_NE(field, nullptr);
+       EXPECT_EQ(field->get_layout_count(), 1);  // the empty default text lays nothing out
+       EXPECT_FALSE(field->is_layout_cut());
+       EXPECT_EQ(field->get_layout_bytes(), sizeof(swf::glyph_record) + (size_t(128) << 10) * sizeof(swf::glyph_entry));
+       const int64_t shown = static_cast<int64_t>((11000.0 - 400.0) / (900.0 * 240.0 / 1024.0)) + 1;
+       ASSERT_EQ(shown, 51);
+       for (int f = 0; f < run.frames_played(); ++f) {
+         EXPECT_EQ(run.frame(f).glyphs_drawn, shown) << "frame " << f;
+         EXPECT_EQ(run.frame(f).glyphs_left_out, (128 << 10) - shown) << "frame " << f;
+       }
+     }},
+    // A DefineText of a million glyphs 200 twips apart, placed at x = 400: each frame draws
+    // the 54 that meet the stage and leaves out the rest.
+    {"a DefineText of a million glyphs", 32 * kMB,
+     [](const HostilePlayer& run) {
+       ASSERT_TRUE(run.root());
+       const int64_t shown = (11000 - 400) / 200 + 1;
+       for (int f = 0; f < run.frames_played(); ++f) {
+         EXPECT_EQ(run.frame(f).glyphs_drawn, shown) << "frame " << f;
+         EXPECT_EQ(run.frame(f).glyphs_left_out, 1000000 - shown) << "frame " << f;
+       }
+     }},
+    // Twenty objects holding themselves and 64 KB each, dropped each frame: while the movie
+    // plays, nothing frees them and the account's bound is the limit (its line ends every
+    // frame from about the fiftieth on, and no text of 64 KB is stored again). Closing the
+    // movie frees them all: three opens in a row leave the live objects and the heap where
+    // they were before each (the table's play, then two more).
+    {"20 objects of 64 KB in a cycle, made and dropped each frame", 80 * kMB,
+     [](const HostilePlayer& run) {
+       ASSERT_TRUE(run.root());
+       const int first = FirstRefusal(run);
+       ASSERT_GE(first, 40);
+       EXPECT_LE(first, run.frames_played() - 4);
+       for (int f = 0; f < run.frames_played(); ++f) {
+         EXPECT_EQ(MemoryLines(run.frame(f)), f >= first ? 1u : 0u) << "frame " << f;
+         if (f > first) EXPECT_LT(Held(run, f), Held(run, first) + kObjectTextHeld) << "frame " << f;
+       }
+       // Each frame before the bound held its twenty objects more.
+       for (int f = 2; f < first; ++f) EXPECT_GE(Held(run, f) - Held(run, f - 1), 20 * kObjectTextHeld) << f;
+     },
+     std::nullopt, 3},
+    // The same objects without the cycle are freed with the frame that drops them: the
+    // movie holds one frame's objects at a time.
+    {"20 objects of 64 KB made and dropped each frame", 8 * kMB,
+     [](const HostilePlayer& run) {
+       ASSERT_EQ(run.frames_played(), 20);
+       EXPECT_GE(Held(run, 1) - Held(run, 0), 20 * kObjectTextHeld);
+       for (int f = 2; f < run.frames_played(); ++f) EXPECT_EQ(Held(run, f), Held(run, 1)) << "frame " << f;
+     },
+     Clean{}},
     // What scripts hold. A hundred String objects of a megabyte a frame: before the bound
     // the budget ends each frame (each copy walks its megabyte at least once, 4,096 units:
     // a frame stores a dozen, not a hundred); at the bound, the String constructor that
@@ -728,11 +934,36 @@ const CountedOutcome* OutcomeOf(const std::string& name) {
 
 class SwfHostileCost : public ::testing::TestWithParam<swftest::HostileMovie> {};
 
+// The script objects that every movie shares and that outlive them all (the global
+// object with its built-ins, the clips' built-in methods) are made once, by the first
+// movie that plays: a movie played and closed here makes them before a count is taken.
+void MakeSharedObjects() {
+  swf::action_init();
+  swftest::Played first(swftest::LoadedMovie());
+  first.root->advance(0.0f);
+  script_value ignored;
+  first.sprite()->get_member(swf::string("play"), &ignored);
+}
+
+// Opens the row's movie, plays it and closes it again; the heap in use before, and after
+// the player is gone.
+std::pair<int64_t, int64_t> HeapAroundAPlay(const swftest::HostileMovie& row) {
+  const int64_t before = HeapInUse();
+  {
+    HostilePlayer again;
+    again.Play(row);
+  }
+  return {before, HeapInUse()};
+}
+
 TEST_P(SwfHostileCost, CountedOutcome) {
   const swftest::HostileMovie& row = GetParam();
   const CountedOutcome* outcome = OutcomeOf(row.name);
   ASSERT_NE(outcome, nullptr) << "no counted outcome for " << row.name;
+  MakeSharedObjects();
   const size_t held_before = swf::get_held_script_bytes();
+  const int objects_before = swf::get_live_script_object_count();
+  const int64_t heap_before = HeapInUse();
   int64_t added_bytes = 0;
   size_t most_held = 0;
   int first_refusal = -1;
@@ -760,6 +991,19 @@ TEST_P(SwfHostileCost, CountedOutcome) {
     }
   }
   EXPECT_EQ(swf::get_held_script_bytes(), held_before);
+  EXPECT_EQ(swf::get_live_script_object_count(), objects_before) << "closing a movie frees every object it made";
+  if (outcome->opens > 1) {
+    // What the heap may keep besides of a play (the log's and the interpreter's own
+    // tables): far less than what one play of a row that leaks would leave.
+    constexpr int64_t kHeapSlack = 1 * kMB;
+    EXPECT_LE(HeapInUse(), heap_before + kHeapSlack) << "open 1";
+    for (int open = 2; open <= outcome->opens; ++open) {
+      const auto [before, after] = HeapAroundAPlay(row);
+      EXPECT_LE(after, before + kHeapSlack) << "open " << open;
+      EXPECT_EQ(swf::get_live_script_object_count(), objects_before) << "open " << open;
+      EXPECT_EQ(swf::get_held_script_bytes(), held_before) << "open " << open;
+    }
+  }
   std::printf("| %-66s | %7.2f MB (bound %5.1f) | scripts held %6.2f MB | memory bound first in frame %3d |\n",
               row.name, static_cast<double>(added_bytes) / kMB, static_cast<double>(outcome->max_added_bytes) / kMB,
               static_cast<double>(most_held) / kMB, first_refusal);

@@ -10,6 +10,7 @@
 #include "engine/swf/base/limits.h"
 #include "engine/swf/movie/movie_root.h"
 #include "engine/swf/render/render_handler_d3d.h"
+#include "engine/swf/text/text.h"
 #include "tests/platform/d3d8/D3DTestSupport.h"
 #include "tests/swf/PlayerFixture.h"
 #include "tools/helpmovies/HelpMovies.h"
@@ -250,7 +251,8 @@ TEST_F(HelpMovieGlTest, HelpMoviesShowTheirBandsCaptionsAndText) {
 
 // Each help movie's caption tells what its picture shows on every frame: the chain
 // movie's count is the number of flowers whose centre its link has reached, the spells
-// movie's percentage the zen meter's fill.
+// movie's percentage the zen meter's fill. Every glyph of the caption is drawn in every
+// frame: none lies where the stage or the field does not show it.
 TEST_F(HelpMovieGlTest, CaptionsTellWhatThePicturesShowOnEveryFrame) {
   std::string error;
   const auto movies = helpmovies::MakeHelpMovies(PELLAVO_TEST_FONT, error);
@@ -261,6 +263,8 @@ TEST_F(HelpMovieGlTest, CaptionsTellWhatThePicturesShowOnEveryFrame) {
     played.root->set_display_viewport(0, 0, helpmovies::kStageWidth, helpmovies::kStageHeight);
     played.root->set_background_alpha(0.0f);
     int counted = 0;
+    const int64_t drawn = swf::get_glyphs_drawn_count();
+    const int64_t left_out = swf::get_glyphs_left_out_count();
     for (int frame = 0; frame < 30; ++frame) {
       device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
       played.root->advance(1.0f / 12.0f);
@@ -295,6 +299,8 @@ TEST_F(HelpMovieGlTest, CaptionsTellWhatThePicturesShowOnEveryFrame) {
       }
     }
     EXPECT_GE(counted, 15) << name;
+    EXPECT_EQ(swf::get_glyphs_left_out_count(), left_out) << name;
+    EXPECT_GT(swf::get_glyphs_drawn_count(), drawn) << name;
   }
 }
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/swf/action/builtins.h"
 #include "engine/swf/base/limits.h"
 #include "engine/swf/base/log.h"
 #include "engine/swf/base/memory_account.h"
@@ -89,6 +91,130 @@ TEST(SwfScriptMemory, EachMovieHasABoundOfItsOwn) {
               held_before + full.root->get_script_bytes() + beside.root->get_script_bytes());
   }
   EXPECT_EQ(swf::get_held_script_bytes(), held_before);
+}
+
+// ---- what a closing movie frees ------------------------------------------------------------
+
+using A = swfw::Actions;
+
+// The objects every movie shares, which outlive them all (the global object with its
+// built-ins, the clips' built-in methods), made before counting.
+void MakeSharedObjects() {
+  swf::action_init();
+  Played first(swftest::LoadedMovie());
+  first.root->advance(0.0f);
+  script_value ignored;
+  first.sprite()->get_member(swf::string("play"), &ignored);
+}
+
+// name = new <constructor>()
+A& MakeObject(A& a, const std::string& name, const char* constructor = "Object") {
+  return a.Push({A::Str(name), A::Int(0), A::Str(constructor)}).Op("NewObject").Op("SetVariable");
+}
+// object.member = <the value of the variable>
+A& SetMemberTo(A& a, const std::string& object, const std::string& member, const std::string& variable) {
+  a.Push({A::Str(object)}).Op("GetVariable").Push({A::Str(member), A::Str(variable)}).Op("GetVariable");
+  return a.Op("SetMember");
+}
+
+// Objects, clips and functions that hold one another are freed when their movie closes;
+// while it plays they stay.
+TEST(SwfScriptMemory, ClosingAMovieFreesWhatHoldsItself) {
+  MakeSharedObjects();
+  struct Case {
+    const char* name;
+    A script;  // run by the root's first frame, beside the clip "s"
+  };
+  std::vector<Case> cases;
+  {
+    A a;
+    MakeObject(a, "o");
+    SetMemberTo(a, "o", "self", "o");
+    cases.push_back({"an object that holds itself", a});
+  }
+  {
+    A a;
+    a.Push({A::Str("me"), A::Str("_root")}).Op("GetVariable").Op("SetVariable");
+    cases.push_back({"a timeline that holds itself", a});
+  }
+  {
+    A a;
+    MakeObject(a, "o");
+    SetMemberTo(a, "o", "clip", "s");
+    SetMemberTo(a, "s", "o", "o");
+    cases.push_back({"a clip and an object that hold each other", a});
+  }
+  {
+    A a;
+    a.Push({A::Str("f")}).DefineFunction("", {}, A()).Op("SetVariable");
+    SetMemberTo(a, "f", "me", "f");
+    cases.push_back({"a function whose properties hold it", a});
+  }
+  {
+    A a;
+    a.Push({A::Str("list"), A::Int(0)}).Op("InitArray").Op("SetVariable");
+    SetMemberTo(a, "list", "0", "list");
+    cases.push_back({"an array that holds itself", a});
+  }
+  {
+    A a;
+    a.Push({A::Str("s")}).Op("GetVariable").Push({A::Str("onEnterFrame")}).DefineFunction("", {}, A());
+    a.Op("SetMember");
+    a.Push({A::Str("s")}).Op("GetVariable").Push({A::Str("onEnterFrame")}).Op("GetMember");
+    a.Push({A::Str("clip"), A::Str("s")}).Op("GetVariable").Op("SetMember");
+    cases.push_back({"a clip's handler that holds the clip", a});
+  }
+  const int objects_before = swf::get_live_script_object_count();
+  const size_t held_before = swf::get_held_script_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    swftest::SwfLogCapture log;
+    {
+      Played p(swftest::MovieOfFrames(
+          {{swftest::SpriteOfFrames(10, {{}}), swftest::Place(10, 1, "s"), swfw::DoAction(c.script.Build())}}));
+      p.root->advance(0.0f);
+      p.root->advance(1.0f / 12.0f + 1e-4f);
+      EXPECT_GT(swf::get_live_script_object_count(), objects_before);
+    }
+    EXPECT_EQ(swf::get_live_script_object_count(), objects_before);
+    EXPECT_EQ(swf::get_live_character_count(), 0);
+    EXPECT_EQ(swf::get_live_movie_count(), 0);
+    EXPECT_EQ(swf::get_held_script_bytes(), held_before);
+    for (const swftest::SwfLogCapture::Line& line : log.lines) EXPECT_FALSE(line.error) << line.text;
+  }
+}
+
+// An object that a closing movie made but another movie still holds (through the global
+// object) stays, emptied: what it held goes with its movie. It goes with the last movie.
+TEST(SwfScriptMemory, AnObjectHeldBeyondItsMovieIsEmptiedWhenTheMovieCloses) {
+  MakeSharedObjects();
+  const int objects_before = swf::get_live_script_object_count();
+  {
+    Played beside(swftest::LoadedMovie());
+    beside.root->advance(0.0f);
+    const int objects_beside = swf::get_live_script_object_count();
+    {
+      A a;
+      MakeObject(a, "o");
+      SetMemberTo(a, "o", "self", "o");
+      a.Push({A::Str("o")}).Op("GetVariable").Push({A::Str("t"), A::Str("kept text")}).Op("SetMember");
+      a.Push({A::Str("_global")}).Op("GetVariable").Push({A::Str("kept"), A::Str("o")}).Op("GetVariable");
+      a.Op("SetMember");
+      Played closing(swftest::MovieOfFrames({{swfw::DoAction(a.Build())}}));
+      closing.root->advance(0.0f);
+      script_value kept;
+      ASSERT_TRUE(swf::get_global()->get_member(swf::string("kept"), &kept));
+      script_value t;
+      ASSERT_TRUE(kept.to_object()->get_member(swf::string("t"), &t));
+      EXPECT_EQ(std::string(t.to_string().c_str()), "kept text");
+    }
+    script_value kept;
+    ASSERT_TRUE(swf::get_global()->get_member(swf::string("kept"), &kept));
+    ASSERT_NE(kept.to_object(), nullptr);
+    EXPECT_EQ(kept.to_object()->get_members().size(), 0);
+    EXPECT_EQ(swf::get_live_script_object_count(), objects_beside + 1);
+  }
+  EXPECT_EQ(swf::get_live_script_object_count(), objects_before);
 }
 
 // ---- scales and turn: the matrix a set keeps ----------------------------------------------

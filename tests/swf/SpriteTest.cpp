@@ -12,6 +12,7 @@
 #include "engine/swf/base/limits.h"
 #include "engine/swf/movie/display_list.h"
 #include "engine/swf/movie/tag_loaders.h"
+#include "engine/swf/text/text.h"
 #include "tests/swf/PlayerFixture.h"
 #include "tools/swfwriter/SwfSampleMovies.h"
 
@@ -516,14 +517,18 @@ TEST(SwfMovieRoot, BackgroundTagsAndLabelsActOnTheRoot) {
 
 // ---- whole movies ----------------------------------------------------------------------
 
-// Every sample movie plays ten frames under a moving, clicking mouse and draws each one;
-// its scripts spend less than a hundredth of a frame's budget.
+// Every sample movie plays ten frames under a moving, clicking mouse and draws each one,
+// every glyph of its text included (none lies where the stage does not show it); its
+// scripts spend less than a hundredth of a frame's budget.
 TEST(SwfPlay, EverySampleMoviePlays) {
   swftest::MemoryFiles files;
   swftest::RecordingSoundHandler sound;
   for (const auto& [name, bytes] : swfw::SampleMovies()) files.Add(name, bytes);
+  int64_t glyphs_drawn = 0;
   for (const auto& [name, bytes] : swfw::SampleMovies()) {
     SwfLogCapture log;
+    const int64_t drawn = swf::get_glyphs_drawn_count();
+    const int64_t left_out = swf::get_glyphs_left_out_count();
     {
       Played p(bytes);
       ASSERT_TRUE(p.root) << name;
@@ -538,9 +543,12 @@ TEST(SwfPlay, EverySampleMoviePlays) {
       EXPECT_EQ(r.Count("begin_frame"), 10u) << name;
       EXPECT_EQ(r.Count("end_frame"), 10u) << name;
     }
+    EXPECT_EQ(swf::get_glyphs_left_out_count(), left_out) << name;
+    glyphs_drawn += swf::get_glyphs_drawn_count() - drawn;
     swf::clear_library();
     EXPECT_EQ(swf::get_live_character_count(), 0) << name;
   }
+  EXPECT_GT(glyphs_drawn, 0);
 }
 
 // The timeline sample's clip loops its two frames and its clip events are installed.

@@ -44,6 +44,14 @@ struct RecordingSink : ts::trapezoid_sink {
   std::vector<Outline> outlines;
 };
 
+// Counts what the tesselator hands over: for shapes whose bounds are what a test asserts.
+struct CountingSink : ts::trapezoid_sink {
+  void take_trapezoid(int, const ts::trapezoid&) override { ++trapezoids; }
+  void take_outline(int, const float*, int point_count) override { outline_points.push_back(point_count); }
+  size_t trapezoids = 0;
+  std::vector<int> outline_points;
+};
+
 struct Pt {
   float x, y;
 };
@@ -176,29 +184,47 @@ TEST(SwfTesselator, FlatteningFollowsTheTolerance) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLAVO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLAVO_TEST_SANITIZED 1
+#endif
+#endif
+
+// The hang guard of the tests below: the bounds let each do a few million steps of work,
+// which a sanitizer build takes some times longer over.
+#if defined(PELLAVO_TEST_SANITIZED)
+constexpr auto kHangGuard = std::chrono::seconds(60);
+#else
+constexpr auto kHangGuard = std::chrono::seconds(20);
+#endif
+
 TEST(SwfTesselator, HostileCurvesStayBounded) {
   auto start = std::chrono::steady_clock::now();
   // A curve across the whole coordinate range at a vanishing tolerance: the depth bound
   // stops the halving.
   size_t pieces = PiecesOf(1e-30f, {2.1e9f, -2.1e9f}, {-2.1e9f, -2.1e9f});
   EXPECT_LE(pieces, size_t(1) << swf::limits::kMaxCurveSubdivisionDepth);
-  // Many such curves in one shape: past the shape's budget each curve is one piece.
-  RecordingSink sink;
+  // Many such curves in one outline: past the shape's budget each curve is one piece. (The
+  // budget takes sixteen curves of the depth bound's pieces; the seventeenth on is one
+  // piece each. The sweep's own budget is the next case's.)
+  CountingSink sink;
   ts::start_shape(&sink, 1e-30f);
-  ts::start_path(0, -1, 0, 0, 0);
+  ts::start_path(-1, -1, 0, 0, 0);
   for (int i = 0; i < 64; ++i) ts::curve_to(2e9f, (i & 1) ? 2e9f : -2e9f, (i & 1) ? 0.0f : 1e9f, 0);
   ts::finish_path();
   ts::finish_shape();
-  ASSERT_EQ(sink.outlines.size(), 1u);
-  EXPECT_LE(sink.outlines[0].coords.size() / 2, size_t(swf::limits::kMaxFlattenedPiecesPerShape) + 65);
+  ASSERT_EQ(sink.outline_points.size(), 1u);
+  EXPECT_LE(static_cast<size_t>(sink.outline_points[0]), size_t(swf::limits::kMaxFlattenedPiecesPerShape) + 65);
   // Thousands of long overlapping edges: the sweep stops after its budget of steps.
-  RecordingSink crowd;
+  CountingSink crowd;
   ts::start_shape(&crowd, 1.0f);
   ts::start_path(0, -1, -1, 0, 0);
   for (int i = 0; i < 8000; ++i) ts::line_to(static_cast<float>(i), (i & 1) ? 100000.0f + i : 0.0f);
   ts::finish_path();
   ts::finish_shape();
-  EXPECT_LE(crowd.TrapezoidCount(), size_t(swf::limits::kMaxSweepVisitsPerShape));
+  EXPECT_LE(crowd.trapezoids, size_t(swf::limits::kMaxSweepVisitsPerShape));
   // Points that are not finite are dropped.
   RecordingSink nan_sink;
   const float inf = std::numeric_limits<float>::infinity();
@@ -212,7 +238,7 @@ TEST(SwfTesselator, HostileCurvesStayBounded) {
   ts::finish_shape();
   ASSERT_EQ(nan_sink.outlines.size(), 1u);
   EXPECT_EQ(nan_sink.outlines[0].coords, (std::vector<float>{0, 0, 10, 0, 0, 0}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kHangGuard);
 }
 
 }  // namespace

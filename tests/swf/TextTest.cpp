@@ -8,6 +8,7 @@
 
 #include "engine/swf/movie/character.h"
 #include "engine/swf/movie/movie_def_impl.h"
+#include "engine/swf/render/render_handler.h"
 #include "engine/swf/text/font.h"
 #include "engine/swf/text/text.h"
 #include "tests/swf/support/SwfTestDoubles.h"
@@ -139,6 +140,77 @@ TEST(TextTest, DrawsOutlinesAndMissingGlyphsAsEmptyBoxes) {
   // The two outlined glyphs draw filled in the run's colour.
   EXPECT_GE(l.render.Count("draw_triangle_strip"), 2u);
   EXPECT_GE(l.render.Count("set_fill_color 0 200,100,50,255"), 1u);
+}
+
+// While a frame is drawn, only glyphs that meet what its viewport shows are drawn: the
+// stage, and the part of the plane that the viewport's own offset brings into view (the
+// view matrix moves the stage by it). Outside a frame every glyph is drawn.
+TEST(TextTest, OnlyGlyphsThatCanShowAreDrawn) {
+  swfw::Text text;
+  // Ten glyphs of font unit = twip, each 400 wide and 700 high, 1000 apart from x = -5000.
+  std::vector<std::pair<uint32_t, int32_t>> glyphs(10, {0u, 1000});
+  swfw::TextRecord run = GlyphRun(glyphs);
+  run.fontId = 1;
+  run.height = 1024;
+  run.x = -5000;
+  run.y = 1000;
+  text.records = {run};
+  LoadedText l(swfw::DefineText(swfw::kDefineText2, 2, text));
+  ASSERT_NE(l.t, nullptr);
+  struct Case {
+    const char* name;
+    bool in_frame;
+    int vx, vy;     // the viewport's offset; it is 200 x 150 pixels
+    float y0, y1;   // the stage's rows (its columns are 0 to 4000)
+    int64_t drawn;  // of the glyphs at x = -5000, -4000 ... 4000
+  };
+  const Case cases[] = {
+      {"outside a frame", false, 0, 0, 0, 3000, 10},
+      {"the stage: x = 0 to 4000 (a glyph touching its edge counts)", true, 0, 0, 0, 3000, 5},
+      {"offset by half the viewport: x = -2000 shows too", true, 100, 0, 0, 3000, 7},
+      {"rows that the glyphs do not reach", true, 0, 0, 2000, 3000, 0},
+      {"rows moved up into view by the offset", true, 0, 150, 2000, 3000, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t drawn = swf::get_glyphs_drawn_count();
+    const int64_t left_out = swf::get_glyphs_left_out_count();
+    if (c.in_frame) swf::render::begin_frame(swf::rgba(), c.vx, c.vy, 200, 150, 0.0f, 4000.0f, c.y0, c.y1);
+    l.Draw();
+    if (c.in_frame) swf::render::end_frame();
+    EXPECT_EQ(swf::get_glyphs_drawn_count() - drawn, c.drawn);
+    EXPECT_EQ(swf::get_glyphs_left_out_count() - left_out, 10 - c.drawn);
+  }
+}
+
+// A run keeps one glyph in place and more on the heap, grows as the player's arrays do,
+// and a copy takes just the room it needs.
+TEST(TextTest, GlyphArraysKeepOneGlyphInPlace) {
+  swf::glyph_array glyphs;
+  EXPECT_EQ(glyphs.capacity(), 1);
+  glyphs.push_back({7, 1.5f});
+  EXPECT_EQ(glyphs.heap_bytes(), 0u);
+  glyphs.resize(5);
+  ASSERT_EQ(glyphs.size(), 5);
+  EXPECT_EQ(glyphs.capacity(), 5 + 5 / 4);
+  EXPECT_EQ(glyphs.heap_bytes(), 6 * sizeof(swf::glyph_entry));
+  EXPECT_EQ(glyphs[0].m_glyph_index, 7);
+  for (int i = 1; i < 5; ++i) glyphs[i] = {7 + i, 1.5f * (i + 1)};
+  glyphs.push_back({12, 9.0f});  // within its room
+  EXPECT_EQ(glyphs.capacity(), 6);
+  glyphs.resize(5);
+  swf::glyph_array copy = glyphs;
+  EXPECT_EQ(copy.capacity(), 5);
+  EXPECT_EQ(copy[4].m_glyph_advance, 7.5f);
+  glyphs.resize(1);  // back in place, with its first glyph
+  EXPECT_EQ(glyphs.heap_bytes(), 0u);
+  EXPECT_EQ(glyphs[0].m_glyph_index, 7);
+  glyphs.resize(3);  // grown: the new glyphs are missing ones
+  EXPECT_EQ(glyphs[2].m_glyph_index, -1);
+  swf::glyph_array moved = std::move(copy);
+  EXPECT_EQ(moved.size(), 5);
+  EXPECT_EQ(copy.size(), 0);
+  EXPECT_EQ(copy.heap_bytes(), 0u);
 }
 
 TEST(TextTest, UnknownFontLogsOnceAndIsSkipped) {

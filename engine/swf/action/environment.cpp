@@ -168,6 +168,21 @@ void script_environment::set_member(const string& name, const script_value& valu
   m_held.set(table_bytes(m_variables, m_name_bytes));
 }
 
+void script_environment::release_values() {
+  // Taken out first: releasing a value may free a clip that reaches this environment.
+  variable_table variables = std::move(m_variables);
+  m_variables.clear();
+  m_name_bytes = 0;
+  m_held.set(0);
+  array<script_value> stack = std::move(m_stack);
+  m_stack.clear();
+  array<script_value> registers = std::move(m_local_register);
+  m_local_register.clear();
+  array<frame_slot> locals = std::move(m_local_frames);
+  m_local_frames.clear();
+  for (script_value& value : m_global_register) value.set_undefined();
+}
+
 bool script_environment::parse_path(const string& var_path, string* path, string* var) {
   const char* text = var_path.c_str();
   const char* colon = std::strchr(text, ':');
@@ -394,7 +409,11 @@ bool is_relative_movie_name(const char* url) {
 }  // namespace
 
 script_object* get_global() {
-  if (!global_object()) global_object() = new script_object;
+  if (!global_object()) {
+    // It belongs to no movie, whichever asks for it first.
+    memory_account_scope no_movie(0);
+    global_object() = new script_object;
+  }
   return global_object().get_ptr();
 }
 

@@ -85,6 +85,10 @@ class script_environment {
   bool get_member(const string& name, script_value* value) const;
   void set_member(const string& name, const script_value& value);
 
+  // Drops every value the environment holds: variables, stack, registers and locals
+  // (its movie is closing; see release_script_objects_made_under).
+  void release_values();
+
   // ---- locals ---------------------------------------------------------------------
   int find_local(const string& name) const;
   void set_local(const string& name, const script_value& value);

@@ -365,15 +365,73 @@ uint32_t member_name_hash::operator()(const string& key) const {
 }
 
 namespace {
+
 int g_live_script_objects = 0;
+
+// Per account number: the first object of its list of the objects made under it, and
+// how many there are.
+struct made_list {
+  script_object* first = nullptr;
+  int count = 0;
+};
+std::vector<made_list>& made_lists() {
+  static auto* lists = new std::vector<made_list>;
+  return *lists;
+}
+
 }  // namespace
+
+void script_object::register_made_under(memory_account_id account) {
+  if (account == 0 || !is_memory_account_open(account)) return;
+  std::vector<made_list>& lists = made_lists();
+  if (lists.size() <= account) lists.resize(account + 1);
+  made_list& list = lists[account];
+  m_made_under = account;
+  m_next_made = list.first;
+  if (list.first) list.first->m_previous_made = this;
+  list.first = this;
+  ++list.count;
+}
+
+void script_object::unregister() {
+  if (m_made_under == 0) return;
+  made_list& list = made_lists()[m_made_under];
+  if (m_previous_made) {
+    m_previous_made->m_next_made = m_next_made;
+  } else {
+    list.first = m_next_made;
+  }
+  if (m_next_made) m_next_made->m_previous_made = m_previous_made;
+  --list.count;
+  m_made_under = 0;
+  m_previous_made = m_next_made = nullptr;
+}
+
+void release_script_objects_made_under(memory_account_id account) {
+  std::vector<made_list>& lists = made_lists();
+  if (account == 0 || account >= lists.size()) return;
+  // What the objects keep once emptied is charged to no movie.
+  memory_account_scope no_movie(0);
+  // Each object is held here while the others let go, so none is freed under the walk;
+  // the list is done with first, as releasing may make and free other objects. An object
+  // that nothing counts (one never handed to a counted reference) is left alone.
+  std::vector<smart_ptr<script_object>> alive;
+  alive.reserve(static_cast<size_t>(lists[account].count));
+  while (script_object* object = lists[account].first) {
+    if (object->get_ref_count() > 0) alive.emplace_back(object);
+    object->unregister();
+  }
+  for (const smart_ptr<script_object>& object : alive) object->release_held_values();
+}
 
 script_object::script_object() {
   ++g_live_script_objects;
+  register_made_under(get_current_memory_account());
   update_held_bytes();
 }
 script_object::script_object(script_object* prototype) : m_prototype(prototype) {
   ++g_live_script_objects;
+  register_made_under(get_current_memory_account());
   update_held_bytes();
 }
 // Objects that hold one another in long chains (a list a script builds in a loop) are
@@ -381,6 +439,7 @@ script_object::script_object(script_object* prototype) : m_prototype(prototype) 
 // length of a chain never reaches the depth of the native stack.
 script_object::~script_object() {
   --g_live_script_objects;
+  unregister();
   static auto* pending = new std::vector<script_value>;
   static bool draining = false;
   m_members.for_each([](const string&, const script_member& member) {

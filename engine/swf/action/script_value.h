@@ -198,6 +198,10 @@ class script_object : public ref_counted {
   void protect_member(const string& name);
   // Drops every member and the prototype.
   void clear_members();
+  // Lets go of every value the object holds (its members and prototype; a timeline also
+  // its variables, a clip its event handlers): what closing a movie does to each object
+  // made for it that is still alive, so that objects which only hold one another go.
+  virtual void release_held_values() { clear_members(); }
 
   script_object* get_prototype() const { return m_prototype.get_ptr(); }
   const member_table& get_members() const { return m_members; }
@@ -212,11 +216,28 @@ class script_object : public ref_counted {
  private:
   void update_held_bytes();
 
+  friend void release_script_objects_made_under(memory_account_id account);
+  void register_made_under(memory_account_id account);
+  void unregister();
+
   member_table m_members;
   smart_ptr<script_object> m_prototype;
   size_t m_name_bytes = 0;  // heap bytes of the member names
   memory_charge m_held;
+  // The open account that was current when the object was made (0: none), and the
+  // neighbours in that account's list of the objects made under it.
+  memory_account_id m_made_under = 0;
+  script_object* m_previous_made = nullptr;
+  script_object* m_next_made = nullptr;
 };
+
+// Script objects are reference counted, and objects that hold one another in a cycle
+// (o.self = o) never reach count 0 by themselves. Each movie's account keeps a list of the
+// objects made while it was current; when the movie closes, every object of the list
+// that is still alive lets go of what it holds (release_held_values), so the cycles fall
+// apart and their objects are freed; objects still held from outside the movie stay,
+// empty. Within a movie's life nothing is collected: the account's bound is the limit.
+void release_script_objects_made_under(memory_account_id account);
 
 // Script objects alive now, and whether a script may make another (past
 // limits::kMaxLiveScriptObjects it may not, nor past what its movie's scripts may hold;

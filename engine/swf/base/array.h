@@ -14,6 +14,12 @@ class array {
   int size() const { return static_cast<int>(m_items.size()); }
   bool empty() const { return m_items.empty(); }
   int capacity() const { return static_cast<int>(m_items.capacity()); }
+  // The capacity that resize(n) leaves (what an owner that counts its bytes asks first).
+  int capacity_for(int n) const {
+    if (n <= 0) return 0;
+    const int cap = capacity();
+    return (n > cap || n <= cap / 2) ? n + n / 4 : cap;
+  }
 
   void resize(int n) {
     if (n <= 0) {

@@ -77,12 +77,19 @@ void release_memory_account(memory_account_id id, size_t bytes) {
   }
 }
 
-memory_account_id get_current_memory_account() { return g_current; }
+bool is_memory_account_open(memory_account_id id) {
+  const account* a = find(id);
+  return a && a->open;
+}
 
-bool current_memory_account_may_hold(size_t bytes) {
-  const account* a = find(g_current);
+bool memory_account_may_hold(memory_account_id id, size_t bytes) {
+  const account* a = find(id);
   return !a || (a->held <= a->bound && bytes <= a->bound - a->held);
 }
+
+memory_account_id get_current_memory_account() { return g_current; }
+
+bool current_memory_account_may_hold(size_t bytes) { return memory_account_may_hold(g_current, bytes); }
 
 memory_account_scope::memory_account_scope(memory_account_id id) : m_previous(g_current) { g_current = id; }
 memory_account_scope::~memory_account_scope() { g_current = m_previous; }
@@ -94,6 +101,26 @@ void memory_charge::set(size_t bytes) {
   release_memory_account(m_account, m_bytes);
   m_account = target;
   m_bytes = bytes;
+}
+
+bool account_charge::grow(memory_account_id id, size_t bytes) {
+  if (id != m_named || m_bytes == 0) {
+    release();
+    m_named = id;
+    // An account not in use counts nothing: its number may name another account later,
+    // which must not be released what it was never charged.
+    m_account = find(id) ? id : 0;
+  }
+  if (!memory_account_may_hold(m_account, bytes)) return false;
+  charge_memory_account(m_account, bytes);
+  m_bytes += bytes;
+  return true;
+}
+
+void account_charge::shrink(size_t bytes) {
+  if (bytes > m_bytes) bytes = m_bytes;
+  release_memory_account(m_account, bytes);
+  m_bytes -= bytes;
 }
 
 }  // namespace swf

@@ -30,10 +30,15 @@ size_t get_held_script_bytes();
 bool charge_memory_account(memory_account_id id, size_t bytes);
 void release_memory_account(memory_account_id id, size_t bytes);
 
+// True while the account's owner lives (it was opened and not yet closed).
+bool is_memory_account_open(memory_account_id id);
+// True unless the account would pass its bound by taking bytes more (held exactly at the
+// bound is still within it); always true for no account.
+bool memory_account_may_hold(memory_account_id id, size_t bytes);
+
 // The account that what is made now is charged to.
 memory_account_id get_current_memory_account();
-// True unless the current account would pass its bound by taking bytes more (held
-// exactly at the bound is still within it).
+// True unless the current account would pass its bound by taking bytes more.
 bool current_memory_account_may_hold(size_t bytes);
 
 // Makes an account current while it lives (0: nothing is counted meanwhile), and the one
@@ -64,6 +69,30 @@ class memory_charge {
 
  private:
   memory_account_id m_account = 0;
+  size_t m_bytes = 0;
+};
+
+// Bytes that one owner holds on an account named when they are charged (not the current
+// one): taken step by step while the account has room for them, given back in one go.
+class account_charge {
+ public:
+  account_charge() = default;
+  ~account_charge() { release(); }
+  account_charge(const account_charge&) = delete;
+  account_charge& operator=(const account_charge&) = delete;
+
+  // Charges bytes more to the account: false, with nothing charged, when the account would
+  // pass its bound. What was charged to another account before is released first. Bytes
+  // for no account (0, or one no longer in use) are counted here but charged nowhere.
+  bool grow(memory_account_id id, size_t bytes);
+  // Gives back bytes of what was charged (at most all of it).
+  void shrink(size_t bytes);
+  void release() { shrink(m_bytes); }
+  size_t get_bytes() const { return m_bytes; }
+
+ private:
+  memory_account_id m_named = 0;    // the account asked for
+  memory_account_id m_account = 0;  // the account charged (0 when that one was not in use)
   size_t m_bytes = 0;
 };
 

@@ -259,20 +259,34 @@ string string::utf8_substring(int start, int end) const {
   return string(start_byte, static_cast<int>(end_byte - start_byte));
 }
 
+namespace {
+
 // Case conversion works per code point and writes each result as UTF-8, so non-ASCII
 // text survives (taking only the low byte of each converted character would garble it).
+// The result is gathered in one growing buffer and made a text once: appended to a text
+// a character at a time, it would be moved to a new block at every 16 bytes.
+template <typename Convert>
+string convert_case(const char* text, int length, Convert convert) {
+  std::string result;
+  result.reserve(static_cast<size_t>(length));
+  char bytes[8];
+  const char* p = text;
+  while (uint32_t c = utf8_decode_next(&p)) {
+    int n = 0;
+    utf8_encode(bytes, &n, convert(c));
+    result.append(bytes, static_cast<size_t>(n));
+  }
+  return string(std::string_view(result));
+}
+
+}  // namespace
+
 string string::utf8_to_upper() const {
-  string result;
-  const char* p = c_str();
-  while (uint32_t c = utf8_decode_next(&p)) result.append_wide_char(std::towupper(c));
-  return result;
+  return convert_case(c_str(), length(), [](uint32_t c) { return static_cast<uint32_t>(std::towupper(c)); });
 }
 
 string string::utf8_to_lower() const {
-  string result;
-  const char* p = c_str();
-  while (uint32_t c = utf8_decode_next(&p)) result.append_wide_char(std::towlower(c));
-  return result;
+  return convert_case(c_str(), length(), [](uint32_t c) { return static_cast<uint32_t>(std::towlower(c)); });
 }
 
 int string::stricmp(const char* a, const char* b) {

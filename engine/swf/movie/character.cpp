@@ -149,6 +149,12 @@ void character::do_display_callback() {
   if (m_display_callback) m_display_callback(m_display_callback_user);
 }
 
+void character::release_held_values() {
+  script_object::release_held_values();
+  hash_table<clip_event, script_value> handlers = std::move(m_event_handlers);
+  m_event_handlers.clear();
+}
+
 bool character::get_event_handler(const clip_event& event, script_value* method) const {
   return m_event_handlers.get(event, method);
 }

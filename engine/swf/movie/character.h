@@ -108,6 +108,8 @@ class character : public movie_interface {
   // ---- the object and movie side --------------------------------------------------
   void set_member(const string& name, const script_value& value) override {}
   bool get_member(const string& name, script_value* value) override { return false; }
+  // Its event handlers go too.
+  void release_held_values() override;
   character* to_movie() override { return this; }
   void set_visible(bool visible) override { m_visible = visible; }
   bool get_visible() const override { return m_visible; }

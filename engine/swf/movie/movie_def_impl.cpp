@@ -399,6 +399,8 @@ void clear_library() {
 
 movie_interface* movie_def_impl::create_instance() {
   smart_ptr<movie_root> root(new movie_root(this));
+  // The root sprite is the movie's own, as everything its frames make.
+  memory_account_scope made_for(root->get_memory_account());
   smart_ptr<sprite_instance> root_movie(new sprite_instance(this, root.get_ptr(), nullptr, -1));
   root_movie->set_name("_root");
   root->set_root_movie(root_movie.get_ptr());

@@ -38,6 +38,12 @@ movie_root::movie_root(movie_definition_sub* def)
 }
 
 movie_root::~movie_root() {
+  // The movies this one loaded and its stage go first. Then every object made for this
+  // movie that is still alive lets go of what it holds: objects, clips and functions that
+  // only held one another (o.self = o, _root.me = _root) are freed now, not never.
+  m_loaded_movies.clear();
+  m_movie = nullptr;
+  release_script_objects_made_under(m_memory_account);
   // What scripts stored in the global object (often a clip: _global.keep = _root) would
   // keep whole movies alive for as long as the process runs: with the last movie, it goes.
   if (--g_live_movie_roots == 0) reset_global_object();

@@ -144,6 +144,11 @@ sprite_instance::sprite_instance(movie_definition_sub* def, movie_root* root, ch
 
 sprite_instance::~sprite_instance() = default;
 
+void sprite_instance::release_held_values() {
+  character::release_held_values();
+  m_as_environment.release_values();
+}
+
 character* sprite_instance::get_root_movie() {
   movie_root* root = get_root();
   return root ? root->get_root_movie() : nullptr;

@@ -23,6 +23,8 @@ class sprite_instance : public character {
 
   void set_member(const string& name, const script_value& value) override;
   bool get_member(const string& name, script_value* value) override;
+  // The timeline's variables go too.
+  void release_held_values() override;
 
   movie_definition_sub* get_movie_definition() override { return m_def.get_ptr(); }
   int get_current_frame() const override { return m_current_frame; }

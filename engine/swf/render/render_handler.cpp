@@ -1,10 +1,15 @@
 #include "engine/swf/render/render_handler.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace swf {
 
 namespace {
 render_handler* s_render_handler = nullptr;
-}
+bool s_frame_shown_known = false;
+rect s_frame_shown;
+}  // namespace
 
 void set_render_handler(render_handler* handler) { s_render_handler = handler; }
 render_handler* get_render_handler() { return s_render_handler; }
@@ -27,10 +32,24 @@ void delete_bitmap(bitmap_info* bitmap) {
   if (s_render_handler) s_render_handler->delete_bitmap(bitmap);
 }
 void begin_frame(rgba background, int vx, int vy, int vw, int vh, float x0, float x1, float y0, float y1) {
+  // The viewport's offset moves the frame rectangle by (vx / vw, vy / vh) of its size.
+  const float shift_x = vw > 0 ? (x1 - x0) * static_cast<float>(vx) / static_cast<float>(vw) : 0.0f;
+  const float shift_y = vh > 0 ? (y1 - y0) * static_cast<float>(vy) / static_cast<float>(vh) : 0.0f;
+  s_frame_shown.m_x_min = std::min({x0, x1, x0 - shift_x, x1 - shift_x});
+  s_frame_shown.m_x_max = std::max({x0, x1, x0 - shift_x, x1 - shift_x});
+  s_frame_shown.m_y_min = std::min({y0, y1, y0 - shift_y, y1 - shift_y});
+  s_frame_shown.m_y_max = std::max({y0, y1, y0 - shift_y, y1 - shift_y});
+  s_frame_shown_known = std::isfinite(s_frame_shown.m_x_min) && std::isfinite(s_frame_shown.m_x_max) &&
+                        std::isfinite(s_frame_shown.m_y_min) && std::isfinite(s_frame_shown.m_y_max);
   if (s_render_handler) s_render_handler->begin_frame(background, vx, vy, vw, vh, x0, x1, y0, y1);
 }
 void end_frame() {
+  s_frame_shown_known = false;
   if (s_render_handler) s_render_handler->end_frame();
+}
+bool get_frame_shown_rect(rect* shown) {
+  if (s_frame_shown_known) *shown = s_frame_shown;
+  return s_frame_shown_known;
 }
 void set_matrix(const matrix& m) {
   if (s_render_handler) s_render_handler->set_matrix(m);

@@ -65,6 +65,12 @@ void delete_bitmap(bitmap_info* bitmap);
 void begin_frame(rgba background, int viewport_x0, int viewport_y0, int viewport_width, int viewport_height,
                  float x0, float x1, float y0, float y1);
 void end_frame();
+// While a frame is being drawn (between begin_frame and end_frame): the part of the
+// stage, in twips, that can show in the frame's viewport. The viewport shows the frame
+// rectangle, offset by the viewport's own position (the view matrix of begin_frame); the
+// rectangle given is the box of both, so that nothing the viewport shows lies outside it.
+// False outside a frame, and for a frame without a finite area.
+bool get_frame_shown_rect(rect* shown);
 void set_matrix(const matrix& m);
 void set_color_transform(const cxform& cx);
 void draw_triangle_strip(const int16_t* coords, int vertex_count);

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/swf/action/action_buffer.h"
 #include "engine/swf/action/environment.h"
 #include "engine/swf/base/log.h"
 #include "engine/swf/base/stream.h"
+#include "engine/swf/movie/movie_root.h"
 #include "engine/swf/render/render_handler.h"
 #include "engine/swf/text/fontlib.h"
 
@@ -127,28 +129,126 @@ void edit_text_character::set_text_value(const char* new_text) {
   lay_out_text();
 }
 
-void edit_text_character::align_line(int first_record, float right_edge) {
+template <class Take>
+bool edit_text_character::walk_lines(font* f, bool log_missing, rect* text_box, int* laid_out, Take&& take) {
   const edit_text_definition& d = *m_def;
-  float extra = (d.m_rect.width() - d.m_right_margin) - right_edge - kRightGutter;
-  float shift = 0.0f;
-  if (d.m_alignment == edit_text_definition::ALIGN_RIGHT) {
-    shift = extra;
-  } else if (d.m_alignment == edit_text_definition::ALIGN_CENTER) {
-    shift = extra / 2.0f;
+  const float scale = d.m_text_height / 1024.0f;
+  const float line_gap = d.m_leading + f->get_leading() * scale;
+  float x = std::max(0.0f, d.m_left_margin + d.m_indent);
+  float y = d.m_text_height + (f->get_leading() - f->get_descent()) * scale;
+
+  text_box->m_x_min = text_box->m_x_max = x;
+  text_box->m_y_min = text_box->m_y_max = y - f->get_descent() * scale + d.m_text_height;
+
+  // The line being laid out: where it starts and its glyphs so far.
+  std::vector<glyph_entry> line;
+  float line_x = x;
+  float line_y = y;
+  auto hand_over = [&](int count, float right_edge) {
+    return take(laid_out_line{line_x, line_y, line.data(), count, right_edge});
+  };
+
+  int last_code = -1;
+  int last_space = -1;
+  const char* text = m_text.c_str();
+  const char* cursor = text;
+  *laid_out = 0;
+  for (;;) {
+    const char* character_start = cursor;
+    uint32_t code = utf8_decode_next(&cursor);
+    if (code == 0) break;
+    if (last_code >= 0 && last_code <= 0xFFFF && code <= 0xFFFF) {
+      x += f->kerning_of(static_cast<uint16_t>(last_code), static_cast<uint16_t>(code)) * scale;
+    }
+    last_code = static_cast<int>(std::min<uint32_t>(code, 0x7FFFFFFF));
+    text_box->expand_to_point(x, y + f->get_descent() * scale);
+
+    if (code == 13 || code == 10) {
+      if (!hand_over(static_cast<int>(line.size()), x)) return false;
+      *laid_out = static_cast<int>(cursor - text);
+      x = std::max(0.0f, d.m_left_margin + d.m_indent);
+      y += d.m_text_height + line_gap;
+      line.clear();
+      line_x = x;
+      line_y = y;
+      last_space = -1;
+      continue;
+    }
+    if (code == 8) {
+      // Backspace: the next glyph overprints the last one.
+      if (!line.empty()) {
+        x -= line.back().m_glyph_advance;
+        line.back().m_glyph_advance = 0.0f;
+      }
+      continue;
+    }
+    if (code == 32) last_space = static_cast<int>(line.size());
+
+    glyph_entry entry;
+    entry.m_glyph_index = code <= 0xFFFF ? f->glyph_index_of(static_cast<uint16_t>(code)) : -1;
+    if (entry.m_glyph_index == -1 && log_missing) {
+      static int s_missing_lines = 0;
+      if (s_missing_lines < kMaxMissingGlyphLines) {
+        ++s_missing_lines;
+        log_error(
+            "edit_text_character::display() -- missing glyph for char %d -- make sure character shapes for font %s "
+            "are being exported into your SWF file!\n",
+            static_cast<int>(code), f->get_name() ? f->get_name() : "");
+      }
+    }
+    entry.m_glyph_advance = f->advance_of(entry.m_glyph_index) * scale;
+    line.push_back(entry);
+    x += entry.m_glyph_advance;
+
+    if (x < d.m_rect.width() - d.m_right_margin - kRightGutter) continue;
+
+    // Wrap: the line ends at the last space (which is dropped), or before its last glyph;
+    // the glyphs after the break start the next line.
+    float previous_x = x;
+    y += d.m_text_height + line_gap;
+    x = d.m_left_margin;
+    const int count = static_cast<int>(line.size());
+    int keep = count;
+    int first_moved = count;
+    if (last_space >= 0 && last_space < count) {
+      previous_x -= line[static_cast<size_t>(last_space)].m_glyph_advance;
+      keep = last_space;
+      first_moved = last_space + 1;
+    } else if (count > 0) {
+      keep = first_moved = count - 1;
+    }
+    const float next_x = x;
+    for (int i = first_moved; i < count; ++i) {
+      previous_x -= line[static_cast<size_t>(i)].m_glyph_advance;
+      x += line[static_cast<size_t>(i)].m_glyph_advance;
+    }
+    if (!hand_over(keep, previous_x)) return false;
+    *laid_out = static_cast<int>(character_start - text);
+    line.erase(line.begin(), line.begin() + first_moved);
+    line_x = next_x;
+    line_y = y;
+    last_space = -1;
   }
-  if (shift == 0.0f) return;
-  for (int i = first_record; i < m_text_glyph_records.size(); ++i) {
-    text_style& style = m_text_glyph_records[i].m_style;
-    if (style.m_has_x_offset) style.m_x_offset += shift;
-  }
+  if (!hand_over(static_cast<int>(line.size()), x)) return false;
+  *laid_out = static_cast<int>(cursor - text);
+  return true;
 }
 
+// The layout is measured before it is made: the first walk counts its lines and what
+// they would hold, and stops at the line that the movie's account could not hold; the
+// second makes that many records at once (one resize) and charges them to the account.
+// So a text of half a megabyte in a field one twip wide (a record for every character,
+// tens of megabytes) neither grows its records step by step nor passes the bound: the
+// layout stops there with one line, the field shows what was laid out and the movie
+// plays on.
 void edit_text_character::lay_out_text() {
   ++m_layout_count;
   // Each byte laid out counts against the frame's budget: a script that sets long texts
   // in a loop ends with it.
   charge_action_budget(m_text.length() / limits::kLaidOutTextBytesPerBudgetUnit);
   m_text_glyph_records.clear();
+  m_layout_held.release();
+  m_layout_cut = false;
   edit_text_definition& d = *m_def;
   if (d.m_font == nullptr) return;
 
@@ -170,110 +270,58 @@ void edit_text_character::lay_out_text() {
   }
   font* f = d.m_font.get_ptr();
 
-  float scale = d.m_text_height / 1024.0f;
-  float x = std::max(0.0f, d.m_left_margin + d.m_indent);
-  float y = d.m_text_height + (f->get_leading() - f->get_descent()) * scale;
-  float line_gap = d.m_leading + f->get_leading() * scale;
+  movie_root* root = get_root();
+  const memory_account_id account = root ? root->get_memory_account() : 0;
+  int lines = 0;
+  size_t glyph_bytes = 0;
+  rect measured_box;
+  int laid_out = 0;
+  walk_lines(f, false, &measured_box, &laid_out, [&](const laid_out_line& line) {
+    const int records = lines + 1;
+    const size_t more_glyph_bytes = glyph_bytes + glyph_array::heap_bytes_of(line.m_count);
+    const size_t bytes =
+        static_cast<size_t>(m_text_glyph_records.capacity_for(records)) * sizeof(glyph_record) + more_glyph_bytes;
+    if (!memory_account_may_hold(account, bytes)) return false;
+    lines = records;
+    glyph_bytes = more_glyph_bytes;
+    return true;
+  });
 
-  glyph_record r;
-  r.m_style.m_font_id = d.m_font_id;
-  r.m_style.m_font = f;
-  r.m_style.m_color = d.m_color;
-  r.m_style.m_text_height = d.m_text_height;
-  r.m_style.m_has_x_offset = true;
-  r.m_style.m_has_y_offset = true;
-  auto restart = [&](float at_x, float at_y) {
-    r.m_glyphs.clear();
-    r.m_style.m_x_offset = at_x;
-    r.m_style.m_y_offset = at_y;
-  };
-  restart(x, y);
-
-  m_text_bounding_box.m_x_min = m_text_bounding_box.m_x_max = x;
-  m_text_bounding_box.m_y_min = m_text_bounding_box.m_y_max = y - f->get_descent() * scale + d.m_text_height;
-
-  int last_code = -1;
-  int last_space = -1;
-  int line_start = 0;
-  const char* cursor = m_text.c_str();
-  for (;;) {
-    uint32_t code = utf8_decode_next(&cursor);
-    if (code == 0) break;
-    if (last_code >= 0 && last_code <= 0xFFFF && code <= 0xFFFF) {
-      x += f->kerning_of(static_cast<uint16_t>(last_code), static_cast<uint16_t>(code)) * scale;
-    }
-    last_code = static_cast<int>(std::min<uint32_t>(code, 0x7FFFFFFF));
-    m_text_bounding_box.expand_to_point(x, y + f->get_descent() * scale);
-
-    if (code == 13 || code == 10) {
-      m_text_glyph_records.push_back(r);
-      align_line(line_start, x);
-      x = std::max(0.0f, d.m_left_margin + d.m_indent);
-      y += d.m_text_height + line_gap;
-      restart(x, y);
-      last_space = -1;
-      line_start = m_text_glyph_records.size();
-      continue;
-    }
-    if (code == 8) {
-      // Backspace: the next glyph overprints the last one.
-      if (r.m_glyphs.size() > 0) {
-        glyph_entry& last = r.m_glyphs[r.m_glyphs.size() - 1];
-        x -= last.m_glyph_advance;
-        last.m_glyph_advance = 0.0f;
-      }
-      continue;
-    }
-    if (code == 32) last_space = r.m_glyphs.size();
-
-    glyph_entry entry;
-    entry.m_glyph_index = code <= 0xFFFF ? f->glyph_index_of(static_cast<uint16_t>(code)) : -1;
-    if (entry.m_glyph_index == -1) {
-      static int s_missing_lines = 0;
-      if (s_missing_lines < kMaxMissingGlyphLines) {
-        ++s_missing_lines;
-        log_error(
-            "edit_text_character::display() -- missing glyph for char %d -- make sure character shapes for font %s "
-            "are being exported into your SWF file!\n",
-            static_cast<int>(code), f->get_name() ? f->get_name() : "");
-      }
-    }
-    entry.m_glyph_advance = f->advance_of(entry.m_glyph_index) * scale;
-    r.m_glyphs.push_back(entry);
-    x += entry.m_glyph_advance;
-
-    if (x < d.m_rect.width() - d.m_right_margin - kRightGutter) continue;
-
-    // Wrap: the line ends at the last space, or before its last glyph.
-    m_text_glyph_records.push_back(r);
-    glyph_record& line = m_text_glyph_records[m_text_glyph_records.size() - 1];
-    float previous_x = x;
-    y += d.m_text_height + line_gap;
-    x = d.m_left_margin;
-    restart(x, y);
-    int keep = line.m_glyphs.size();
-    if (last_space >= 0 && last_space < line.m_glyphs.size()) {
-      previous_x -= line.m_glyphs[last_space].m_glyph_advance;
-      keep = last_space;
-      for (int i = last_space + 1; i < line.m_glyphs.size(); ++i) {
-        r.m_glyphs.push_back(line.m_glyphs[i]);
-        x += line.m_glyphs[i].m_glyph_advance;
-        previous_x -= line.m_glyphs[i].m_glyph_advance;
-      }
-    } else if (line.m_glyphs.size() > 0) {
-      const glyph_entry& last = line.m_glyphs[line.m_glyphs.size() - 1];
-      r.m_glyphs.push_back(last);
-      x += last.m_glyph_advance;
-      previous_x -= last.m_glyph_advance;
-      keep = line.m_glyphs.size() - 1;
-    }
-    line.m_glyphs.resize(keep);
-    align_line(line_start, previous_x);
-    last_space = -1;
-    line_start = m_text_glyph_records.size();
+  m_text_glyph_records.resize(lines);
+  text_style style;
+  style.m_font_id = d.m_font_id;
+  style.m_font = f;
+  style.m_color = d.m_color;
+  style.m_text_height = d.m_text_height;
+  style.m_has_x_offset = true;
+  style.m_has_y_offset = true;
+  int stored = 0;
+  const bool whole = walk_lines(f, true, &m_text_bounding_box, &laid_out, [&](const laid_out_line& line) {
+    if (stored == lines) return false;
+    glyph_record& record = m_text_glyph_records[stored++];
+    record.m_style = style;
+    record.m_style.m_x_offset = line.m_x + alignment_shift(line.m_right_edge);
+    record.m_style.m_y_offset = line.m_y;
+    record.m_glyphs.assign(line.m_glyphs, line.m_count);
+    return true;
+  });
+  size_t held = static_cast<size_t>(m_text_glyph_records.capacity()) * sizeof(glyph_record);
+  for (const glyph_record& record : m_text_glyph_records) held += record.m_glyphs.heap_bytes();
+  m_layout_held.grow(account, held);
+  if (!whole) {
+    m_layout_cut = true;
+    log_error("error: the text field '%s' would hold more than the %zu bytes its movie may; its layout stops at "
+              "byte %d of %d\n",
+              d.m_variable_name.c_str(), limits::kMaxScriptBytesPerMovie, laid_out, m_text.length());
   }
-  m_text_glyph_records.push_back(r);
-  align_line(line_start, x);
+}
+
+float edit_text_character::alignment_shift(float right_edge) const {
+  const edit_text_definition& d = *m_def;
+  const float extra = (d.m_rect.width() - d.m_right_margin) - right_edge - kRightGutter;
+  if (d.m_alignment == edit_text_definition::ALIGN_RIGHT) return extra;
+  if (d.m_alignment == edit_text_definition::ALIGN_CENTER) return extra / 2.0f;
+  return 0.0f;
 }
 
 void edit_text_character::display() {
@@ -302,7 +350,15 @@ void edit_text_character::display() {
     render::set_line_color(rgba(0, 0, 0, 255));
     render::draw_line_strip(outline, 5);
   }
-  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def);
+  // Only glyphs that meet the field's box (and the stage) are drawn; a box read with its
+  // corners swapped is the same box.
+  const rect& r = m_def->m_rect;
+  rect box;
+  box.m_x_min = std::min(r.m_x_min, r.m_x_max);
+  box.m_x_max = std::max(r.m_x_min, r.m_x_max);
+  box.m_y_min = std::min(r.m_y_min, r.m_y_max);
+  box.m_y_max = std::max(r.m_y_min, r.m_y_max);
+  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def, &box);
   do_display_callback();
 }
 

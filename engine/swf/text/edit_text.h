@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/swf/base/array.h"
+#include "engine/swf/base/memory_account.h"
 #include "engine/swf/base/records.h"
 #include "engine/swf/base/swf_string.h"
 #include "engine/swf/movie/character.h"
@@ -73,18 +74,38 @@ class edit_text_character : public character {
   const rect& get_text_bounding_box() const { return m_text_bounding_box; }
   // Layouts done since the instance was made.
   int get_layout_count() const { return m_layout_count; }
+  // The bytes the layout holds (its glyph records and the glyphs they keep on the heap),
+  // charged to the account of the field's movie; and whether the last layout stopped
+  // before the end of the text, as the movie could not hold more.
+  size_t get_layout_bytes() const { return m_layout_held.get_bytes(); }
+  bool is_layout_cut() const { return m_layout_cut; }
 
  private:
+  // One line as the layout makes it: where it starts, its glyphs, and where it ends (the
+  // right edge that its alignment works from).
+  struct laid_out_line {
+    float m_x, m_y;
+    const glyph_entry* m_glyphs;
+    int m_count;
+    float m_right_edge;
+  };
   void lay_out_text();
-  // Shifts the records of the line from first_record on for the field's alignment, the
-  // line ending at right_edge.
-  void align_line(int first_record, float right_edge);
+  // Walks the text as the layout lays it out with font f, handing each line to take
+  // until the text ends (true) or take refuses a line (false). *laid_out is the count of
+  // bytes of text whose lines were taken; the text's box grows over them; missing glyphs
+  // are logged when asked.
+  template <class Take>
+  bool walk_lines(font* f, bool log_missing, rect* text_box, int* laid_out, Take&& take);
+  // How far the field's alignment moves a line that ends at right_edge.
+  float alignment_shift(float right_edge) const;
 
   smart_ptr<edit_text_definition> m_def;
   array<glyph_record> m_text_glyph_records;
   string m_text;
   rect m_text_bounding_box;
   int m_layout_count = 0;
+  account_charge m_layout_held;
+  bool m_layout_cut = false;
 };
 
 // The DefineEditText (37) loader.

@@ -182,6 +182,54 @@ shape_character* font::glyph_shape(int glyph_index) const {
   return m_glyphs[glyph_index].get_ptr();
 }
 
+namespace {
+
+rect box_of_points(const shape_character& outline) {
+  rect box;
+  bool found = false;
+  auto include = [&](float x, float y) {
+    if (!found) {
+      box.m_x_min = box.m_x_max = x;
+      box.m_y_min = box.m_y_max = y;
+      found = true;
+    } else {
+      box.expand_to_point(x, y);
+    }
+  };
+  for (const shape_path& path : outline.get_paths()) {
+    if (path.m_new_shape) continue;
+    include(path.m_ax, path.m_ay);
+    for (const shape_edge& edge : path.m_edges) {
+      include(edge.m_cx, edge.m_cy);
+      include(edge.m_ax, edge.m_ay);
+    }
+  }
+  return box;  // the origin when the outline has no points
+}
+
+}  // namespace
+
+const rect& font::outline_box(int glyph_index) const {
+  static const rect* origin = new rect;
+  const shape_character* outline = glyph_shape(glyph_index);
+  if (!outline) return *origin;
+  const size_t index = static_cast<size_t>(glyph_index);
+  if (m_outline_boxes.size() != static_cast<size_t>(m_glyphs.size())) {
+    m_outline_boxes.assign(static_cast<size_t>(m_glyphs.size()), rect());
+    m_outline_box_known.assign(static_cast<size_t>(m_glyphs.size()), false);
+  }
+  if (!m_outline_box_known[index]) {
+    // Glyphs that share one outline (one offset for many glyphs) share its box.
+    auto known = m_outline_boxes_by_shape.find(outline);
+    if (known == m_outline_boxes_by_shape.end()) {
+      known = m_outline_boxes_by_shape.emplace(outline, box_of_points(*outline)).first;
+    }
+    m_outline_boxes[index] = known->second;
+    m_outline_box_known[index] = true;
+  }
+  return m_outline_boxes[index];
+}
+
 const cached_glyph& font::cached_glyph_of(int glyph_index) const {
   static const cached_glyph* empty = new cached_glyph;
   if (glyph_index < 0 || glyph_index >= m_cached_glyphs.size()) return *empty;

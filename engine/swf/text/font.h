@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/swf/base/array.h"
 #include "engine/swf/base/hash_table.h"
@@ -57,6 +58,10 @@ class font : public resource {
   float advance_of(int glyph_index) const;
   float kerning_of(uint16_t left, uint16_t right) const;
   shape_character* glyph_shape(int glyph_index) const;
+  // The box of the glyph's outline in font units from its origin: every path start,
+  // control point and anchor (which enclose its curves); the origin alone for a glyph
+  // without points or outline. Worked out once per glyph.
+  const rect& outline_box(int glyph_index) const;
   int get_glyph_count() const { return m_glyphs.size(); }
   const cached_glyph& cached_glyph_of(int glyph_index) const;
   void set_cached_glyph(int glyph_index, const cached_glyph& glyph);
@@ -99,6 +104,10 @@ class font : public resource {
 
   movie_definition_sub* m_owning_movie;
   array<smart_ptr<shape_character>> m_glyphs;
+  // The outline boxes worked out so far, by glyph index (known where the flag is set).
+  mutable std::vector<rect> m_outline_boxes;
+  mutable std::vector<bool> m_outline_box_known;
+  mutable std::unordered_map<const shape_character*, rect> m_outline_boxes_by_shape;
   array<cached_glyph> m_cached_glyphs;
   int m_cached_glyph_nominal_size = 96;
   char* m_name = nullptr;

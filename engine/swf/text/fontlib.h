@@ -17,6 +17,9 @@ float max_textured_height(const font* f);
 
 // Draws one cached glyph as a textured quad in glyph units under the matrix.
 void draw_cached_glyph(const matrix& m, const cached_glyph& glyph, rgba color, int nominal_size);
+// The quad that draw_cached_glyph draws the glyph's texture on, in font units from the
+// glyph's origin (an empty box at the origin for a glyph without a texture).
+rect cached_glyph_quad(const cached_glyph& glyph, int nominal_size);
 
 // The fonts a text field without glyphs may borrow from; nothing adds to it yet, so it
 // stays empty. get_font answers none outside 0 .. count - 1.

@@ -3,6 +3,7 @@
 
 #include "engine/swf/text/text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/swf/base/log.h"
@@ -13,6 +14,87 @@
 #include "engine/swf/text/fontlib.h"
 
 namespace swf {
+
+// ---- glyph arrays ------------------------------------------------------------------------
+
+glyph_array::glyph_array(glyph_array&& other) noexcept : m_heap(nullptr) { *this = std::move(other); }
+
+glyph_array& glyph_array::operator=(const glyph_array& other) {
+  if (this != &other) assign(other.begin(), other.size());
+  return *this;
+}
+
+glyph_array& glyph_array::operator=(glyph_array&& other) noexcept {
+  if (this == &other) return *this;
+  free_heap();
+  if (other.on_heap()) {
+    m_heap = other.m_heap;
+  } else {
+    m_one = other.m_one;
+  }
+  m_size = other.m_size;
+  m_capacity = other.m_capacity;
+  other.m_heap = nullptr;
+  other.m_size = 0;
+  other.m_capacity = 0;
+  return *this;
+}
+
+void glyph_array::free_heap() {
+  if (on_heap()) delete[] m_heap;
+  m_heap = nullptr;
+  m_capacity = 0;
+}
+
+void glyph_array::move_to(int capacity, int count) {
+  if (capacity <= 1) {
+    const glyph_entry first = count > 0 ? data()[0] : glyph_entry();
+    free_heap();
+    m_one = first;
+    return;
+  }
+  glyph_entry* block = new glyph_entry[static_cast<size_t>(capacity)];
+  std::copy(data(), data() + count, block);
+  free_heap();
+  m_heap = block;
+  m_capacity = capacity;
+}
+
+void glyph_array::resize(int n) {
+  if (n < 0) n = 0;
+  const int kept = std::min(n, m_size);
+  if (n <= 1) {
+    if (on_heap()) move_to(0, kept);
+  } else if (!on_heap() || n > m_capacity || n <= m_capacity / 2) {
+    move_to(n + n / 4, kept);
+  }
+  for (int i = kept; i < n; ++i) data()[i] = glyph_entry();
+  m_size = n;
+}
+
+void glyph_array::push_back(const glyph_entry& entry) {
+  const glyph_entry copy = entry;  // the entry may lie in this array
+  resize(m_size + 1);
+  data()[m_size - 1] = copy;
+}
+
+void glyph_array::assign(const glyph_entry* entries, int count) {
+  if (count < 0) count = 0;
+  if (count <= 1) {
+    const glyph_entry first = count > 0 ? entries[0] : glyph_entry();
+    free_heap();
+    m_one = first;
+  } else {
+    glyph_entry* block = new glyph_entry[static_cast<size_t>(count)];
+    std::copy(entries, entries + count, block);
+    free_heap();
+    m_heap = block;
+    m_capacity = count;
+  }
+  m_size = count;
+}
+
+// ---- static text ---------------------------------------------------------------------------
 
 void text_character::read(stream* in, int tag_type, movie_definition_sub* m) {
   m_rect.read(in);
@@ -75,8 +157,27 @@ void text_character::display(character* instance) {
   draw_glyph_records(m_matrix, instance, m_text_glyph_records, m_root_def);
 }
 
+namespace {
+
+int64_t g_glyphs_drawn = 0;
+int64_t g_glyphs_left_out = 0;
+
+// True when the boxes certainly do not meet (a box that is not a number meets everything:
+// what a matrix that is not finite draws is drawn as before).
+bool boxes_miss(const rect& a, const rect& b) {
+  return a.m_x_max < b.m_x_min || a.m_x_min > b.m_x_max || a.m_y_max < b.m_y_min || a.m_y_min > b.m_y_max;
+}
+
+// The empty box of a missing glyph, as drawn, in font units.
+const rect kEmptyBoxBound{32.0f, 480.0f, -656.0f, 32.0f};
+
+}  // namespace
+
+int64_t get_glyphs_drawn_count() { return g_glyphs_drawn; }
+int64_t get_glyphs_left_out_count() { return g_glyphs_left_out; }
+
 void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& records,
-                        movie_definition_sub* root_def) {
+                        movie_definition_sub* root_def, const rect* box) {
   static std::vector<fill_style>* s_fill_styles = new std::vector<fill_style>(1);
   static const std::vector<line_style>* s_line_styles = new std::vector<line_style>;
   static const int16_t kEmptyBox[10] = {32, 32, 480, 32, 480, -656, 32, -656, 32, 32};
@@ -86,6 +187,8 @@ void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& r
   cxform cx = inst->get_world_cxform();
   float pixel_scale = inst->get_pixel_scale();
   float max_scale = mat.get_max_scale();
+  rect shown;
+  const bool on_stage_only = render::get_frame_shown_rect(&shown);
 
   float x = 0.0f;
   float y = 0.0f;
@@ -113,7 +216,36 @@ void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& r
     rgba color = cx.transform(style.m_color);
 
     for (int j = 0; j < record.m_glyphs.size(); ++j) {
-      int index = record.m_glyphs[j].m_glyph_index;
+      const int index = record.m_glyphs[j].m_glyph_index;
+      const float advance = record.m_glyphs[j].m_glyph_advance;
+      const cached_glyph& cached = fnt->cached_glyph_of(index);
+      shape_character* outline = index == -1 ? nullptr : fnt->glyph_shape(index);
+      const bool from_texture = index != -1 && cached.has_texture() && (use_textures || outline == nullptr);
+      if (index != -1 && !from_texture && !outline) {  // nothing to draw
+        x += advance;
+        continue;
+      }
+
+      // What the glyph draws, in the coordinates of the runs, then on the stage.
+      rect glyph_box = kEmptyBoxBound;
+      if (index != -1) glyph_box = from_texture ? fontlib::cached_glyph_quad(cached, nominal) : fnt->outline_box(index);
+      rect local;
+      local.m_x_min = x + std::min(glyph_box.m_x_min * scale, glyph_box.m_x_max * scale);
+      local.m_x_max = x + std::max(glyph_box.m_x_min * scale, glyph_box.m_x_max * scale);
+      local.m_y_min = y + std::min(glyph_box.m_y_min * scale, glyph_box.m_y_max * scale);
+      local.m_y_max = y + std::max(glyph_box.m_y_min * scale, glyph_box.m_y_max * scale);
+      bool left_out = box && boxes_miss(local, *box);
+      if (!left_out && on_stage_only) {
+        rect on_stage;
+        on_stage.enclose_transformed_rect(mat, local);
+        left_out = boxes_miss(on_stage, shown);
+      }
+      if (left_out) {
+        ++g_glyphs_left_out;
+        x += advance;
+        continue;
+      }
+
       matrix glyph_matrix = mat;
       glyph_matrix.concatenate_translation(x, y);
       glyph_matrix.concatenate_scale(scale);
@@ -121,16 +253,15 @@ void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& r
         render::set_matrix(glyph_matrix);
         render::set_line_color(color);
         render::draw_line_strip(kEmptyBox, 5);
-      } else {
-        const cached_glyph& cached = fnt->cached_glyph_of(index);
-        shape_character* outline = fnt->glyph_shape(index);
-        if (cached.has_texture() && (use_textures || outline == nullptr)) {
-          fontlib::draw_cached_glyph(glyph_matrix, cached, color, nominal);
-        } else if (outline) {
-          outline->display_with_mesh_cache(glyph_matrix, cx, pixel_scale, *s_fill_styles, *s_line_styles);
-        }
+        ++g_glyphs_drawn;
+      } else if (from_texture) {
+        fontlib::draw_cached_glyph(glyph_matrix, cached, color, nominal);
+        ++g_glyphs_drawn;
+      } else if (outline) {
+        outline->display_with_mesh_cache(glyph_matrix, cx, pixel_scale, *s_fill_styles, *s_line_styles);
+        ++g_glyphs_drawn;
       }
-      x += record.m_glyphs[j].m_glyph_advance;
+      x += advance;
     }
   }
 }

@@ -13,16 +13,16 @@ class character;
 
 // How a run of glyphs is drawn: font, colour, position and height (twips).
 struct text_style {
-  int m_font_id = -1;
   smart_ptr<font> m_font;  // resolved on first use
-  // The font id named no font when last looked up: the run is skipped without a new line.
-  bool m_font_missing = false;
+  int m_font_id = -1;
   rgba m_color{255, 255, 255, 255};
   float m_x_offset = 0.0f;
   float m_y_offset = 0.0f;
   float m_text_height = 1.0f;
   bool m_has_x_offset = false;
   bool m_has_y_offset = false;
+  // The font id named no font when last looked up: the run is skipped without a new line.
+  bool m_font_missing = false;
 };
 
 struct glyph_entry {
@@ -30,10 +30,61 @@ struct glyph_entry {
   float m_glyph_advance = 0.0f;  // twips
 };
 
+// The glyphs of a run. One glyph is kept in place and more on the heap, so that a run of
+// one glyph takes no block of its own: a text field narrower than a glyph makes a run
+// for every character of its text. Resized as the player's array is (to n + n/4 entries
+// when it grows past its room or falls to half of it); a copy takes as many as it needs.
+class glyph_array {
+ public:
+  glyph_array() : m_heap(nullptr) {}
+  glyph_array(const glyph_array& other) : glyph_array() { assign(other.begin(), other.size()); }
+  glyph_array(glyph_array&& other) noexcept;
+  glyph_array& operator=(const glyph_array& other);
+  glyph_array& operator=(glyph_array&& other) noexcept;
+  ~glyph_array() { free_heap(); }
+
+  int size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  // The entries it has room for (one while kept in place).
+  int capacity() const { return on_heap() ? m_capacity : 1; }
+  // The bytes it holds on the heap (none while kept in place).
+  size_t heap_bytes() const { return on_heap() ? static_cast<size_t>(m_capacity) * sizeof(glyph_entry) : 0; }
+  // The bytes a copy of count entries holds on the heap.
+  static size_t heap_bytes_of(int count) { return count > 1 ? static_cast<size_t>(count) * sizeof(glyph_entry) : 0; }
+
+  void resize(int n);
+  void push_back(const glyph_entry& entry);
+  void clear() { resize(0); }
+  // Takes count entries, with room for just those.
+  void assign(const glyph_entry* entries, int count);
+
+  glyph_entry& operator[](int i) { return data()[i]; }
+  const glyph_entry& operator[](int i) const { return data()[i]; }
+  glyph_entry* begin() { return data(); }
+  glyph_entry* end() { return data() + m_size; }
+  const glyph_entry* begin() const { return data(); }
+  const glyph_entry* end() const { return data() + m_size; }
+
+ private:
+  bool on_heap() const { return m_capacity > 0; }
+  glyph_entry* data() { return on_heap() ? m_heap : &m_one; }
+  const glyph_entry* data() const { return on_heap() ? m_heap : &m_one; }
+  // Moves the first count entries to a block of capacity entries (0: back in place).
+  void move_to(int capacity, int count);
+  void free_heap();
+
+  union {
+    glyph_entry* m_heap;
+    glyph_entry m_one;
+  };
+  int m_size = 0;
+  int m_capacity = 0;  // entries of the heap block; 0 while kept in place
+};
+
 // A run of glyphs in one style.
 struct glyph_record {
   text_style m_style;
-  array<glyph_entry> m_glyphs;
+  glyph_array m_glyphs;
 };
 
 // Static text (DefineText, DefineText2): glyph runs placed by the text's own matrix.
@@ -61,9 +112,17 @@ class text_character : public character_def {
 
 // Draws glyph runs for an instance under the given matrix: each glyph from its texture
 // when the text is small enough on screen, else from its outline; a missing glyph as an
-// empty box.
+// empty box. Only glyphs that can show are drawn: a glyph whose box lies wholly outside
+// the part of the stage the frame shows (render::get_frame_shown_rect), or outside the
+// box given (a text field's own, in the coordinates of the runs), is left out, so a
+// frame's text drawing is bounded by what is on screen, not by the length of the text.
 void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& records,
-                        movie_definition_sub* root_def);
+                        movie_definition_sub* root_def, const rect* box = nullptr);
+
+// Glyphs drawn by draw_glyph_records in this process so far, and glyphs it left out as
+// they could not show (tests and benchmarks count them).
+int64_t get_glyphs_drawn_count();
+int64_t get_glyphs_left_out_count();
 
 // The static text tag loader: DefineText (11) and DefineText2 (33).
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);

@@ -1,5 +1,6 @@
 #include "tests/swf/support/HostileMovies.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tests/swf/PlayerFixture.h"
@@ -304,9 +305,8 @@ Bytes ListenerLoop() {
   return ActionBlock(a);
 }
 
-// A hidden text field (variable "t") set to one text of half a megabyte and then to
-// another, without end: each change lays the whole text out.
-Bytes TextFieldLoop() {
+// Font 1: "x", a glyph of 800 font units advancing 900, and the space, advancing 300.
+Bytes XAndSpaceFont() {
   swfw::Font font;
   font.glyphs = {swfw::NumberedGlyph(0), swfw::Shape{}};
   font.codes = {'x', ' '};
@@ -314,6 +314,12 @@ Bytes TextFieldLoop() {
   layout.advances = {900, 300};
   layout.bounds = {swfw::Rect{0, 800, -800, 0}, swfw::Rect{}};
   font.layout = layout;
+  return swfw::DefineFont2(1, font);
+}
+
+// A hidden text field (variable "t") set to one text of half a megabyte and then to
+// another, without end: each change lays the whole text out.
+Bytes TextFieldLoop() {
   swfw::EditText field;
   field.bounds = {0, 8000, 0, 6000};
   field.font = std::make_pair(uint16_t{1}, uint16_t{240});
@@ -328,8 +334,7 @@ Bytes TextFieldLoop() {
   for (const char* text : {"a", "b"}) a.Push({A::Str("t"), A::Str(text)}).Op("GetVariable").Op("SetVariable");
   a.Jump("top");
   return LoopInThirdFrame(
-      {swfw::DefineFont2(1, font), swfw::DefineEditText(2, field), Place(2, 1, "f"), swfw::DoAction(setup.Build())},
-      a);
+      {XAndSpaceFont(), swfw::DefineEditText(2, field), Place(2, 1, "f"), swfw::DoAction(setup.Build())}, a);
 }
 
 // toUpperCase of a text of a megabyte without end.
@@ -460,6 +465,100 @@ Bytes ArraysEveryFrame(int copies, int elements) {
   A body;
   Repeat(body, "k", copies, StoreAsNextMember("a", array));
   return FramesOfActions({OnEnterFrame(body)});
+}
+
+// ---- movies of text and objects that their frames leave behind
+
+// Eight hidden text fields f0 ... f7 (variables t0 ... t7) one twip wide, so that every
+// glyph wraps onto a line of its own. The root's onEnterFrame gives field n % 8 the text
+// a, "x x " doubled to half a megabyte, while n < 8, and an empty text after; n counts the
+// frames.
+Bytes ThinFieldsFilledOneAFrame() {
+  std::vector<Bytes> tags = {XAndSpaceFont()};
+  A setup;
+  for (int k = 0; k < 8; ++k) {
+    swfw::EditText field;
+    field.bounds = {0, 1, 0, 6000};
+    field.font = std::make_pair(uint16_t{1}, uint16_t{240});
+    field.multiline = field.wordWrap = true;
+    field.variableName = "t" + std::to_string(k);
+    const std::string name = "f" + std::to_string(k);
+    tags.push_back(swfw::DefineEditText(static_cast<uint16_t>(2 + k), field));
+    tags.push_back(Place(static_cast<uint16_t>(2 + k), static_cast<uint16_t>(1 + k), name.c_str()));
+    setup.Push({A::Str(name)}).Op("GetVariable").Push({A::Str("_visible"), A::Bool(false)}).Op("SetMember");
+  }
+  SetDoubledText(setup, "a", "x x ", 17);
+  A body;
+  body.Push({A::Str("t"), A::Str("n")}).Op("GetVariable").Push({A::Int(8)}).Op("Modulo").Op("Add2");
+  body.Push({A::Str("n")}).Op("GetVariable").Push({A::Int(8)}).Op("Less2").If("long");
+  body.Push({A::Str("")}).Jump("set").Label("long").Push({A::Str("a")}).Op("GetVariable").Label("set");
+  body.Op("SetVariable");
+  Increment(body, "n");
+  setup.Raw(OnEnterFrame(body).Build(false)).Op("Stop");
+  tags.push_back(swfw::DoAction(setup.Build()));
+  return MovieOfFrames({tags});
+}
+
+// A visible text field as wide as 2^29 twips, given a text of 128 KB ("x" alone): one
+// line of 131,072 glyphs, of which the stage shows a few dozen.
+Bytes WideFieldOfOneLine() {
+  swfw::EditText field;
+  field.bounds = {0, 1 << 29, 0, 6000};
+  field.font = std::make_pair(uint16_t{1}, uint16_t{240});
+  field.variableName = "t";
+  A setup;
+  SetDoubledText(setup, "a", "x", 17);
+  setup.Raw(CopyVariable("t", "a").Build(false)).Op("Stop");
+  return MovieOfFrames({{XAndSpaceFont(), swfw::DefineEditText(2, field), Place(2, 1, "f", 400, 400),
+                         swfw::DoAction(setup.Build())}});
+}
+
+// A DefineText of a million glyphs in one row, 200 twips apart: it runs some ten
+// thousand stage widths past the stage's right edge.
+Bytes MillionGlyphStaticText() {
+  constexpr int kGlyphs = 1000000;
+  swfw::Text text;
+  text.bounds = {0, kGlyphs * 200, -800, 100};
+  for (int placed = 0; placed < kGlyphs;) {
+    swfw::TextRecord record;
+    if (placed == 0) {
+      record.fontId = 1;
+      record.color = swfw::Color{0, 0, 0, 255};
+      record.x = 0;
+      record.y = 400;
+    }
+    const int count = std::min(255, kGlyphs - placed);
+    record.glyphs.assign(static_cast<size_t>(count), {0u, 200});
+    placed += count;
+    text.records.push_back(std::move(record));
+  }
+  swfw::PlaceObject2Record place;
+  place.depth = 1;
+  place.characterId = 2;
+  place.matrix = swfw::Matrix::Translate(400, 2000);
+  return MovieOfFrames({{XAndSpaceFont(), swfw::DefineText(swfw::kDefineText, 2, text), swfw::PlaceObject2(place, 6)}});
+}
+
+// Frame 0 makes s, "x" doubled to 64 KB, and an onEnterFrame that makes the object k and
+// 20 objects o, each holding a text of its own (s + i) and, when cyclic, itself (o.self =
+// o), kept as k[i] until the next frame's k takes the place of this one.
+Bytes ObjectsOfTextsMadeEachFrame(bool cyclic) {
+  A object;
+  object.Push({A::Str("o"), A::Int(0), A::Str("Object")}).Op("NewObject").Op("SetVariable");
+  if (cyclic) {
+    object.Push({A::Str("o")}).Op("GetVariable").Push({A::Str("self"), A::Str("o")}).Op("GetVariable");
+    object.Op("SetMember");
+  }
+  object.Push({A::Str("o")}).Op("GetVariable").Push({A::Str("t"), A::Str("s")}).Op("GetVariable");
+  object.Push({A::Str("i")}).Op("GetVariable").Op("Add2").Op("SetMember");
+  object.Push({A::Str("k")}).Op("GetVariable").Push({A::Str("i")}).Op("GetVariable");
+  object.Push({A::Str("o")}).Op("GetVariable").Op("SetMember");
+  A body;
+  body.Push({A::Str("k"), A::Int(0), A::Str("Object")}).Op("NewObject").Op("SetVariable");
+  Repeat(body, "i", 20, object);
+  A setup;
+  SetDoubledText(setup, "s", "x", 16);
+  return FramesOfActions({Then({setup, OnEnterFrame(body)})});
 }
 
 // ---- movies of scripts that free what they run on
@@ -783,6 +882,14 @@ const std::vector<HostileMovie>& HostileMovies() {
       {"toUpperCase of a 1 MB text, in a loop", UpperCaseLoop, 4},
       {"a 1 MB String object compared as text, in a loop", StringObjectAsTextLoop, 4},
       {"the length of a 1 MB text, in a loop", TextLengthLoop, 4},
+      // What a movie's text fields and objects hold and draw: layouts charged to the movie,
+      // glyphs drawn only where they can show, objects freed with their movie.
+      {"eight text fields 1 twip wide given 512 KB each, one a frame", ThinFieldsFilledOneAFrame, 12},
+      {"a text field 2^29 twips wide given 128 KB of text", WideFieldOfOneLine, 4},
+      {"a DefineText of a million glyphs", MillionGlyphStaticText, 3},
+      {"20 objects of 64 KB in a cycle, made and dropped each frame", [] { return ObjectsOfTextsMadeEachFrame(true); },
+       60},
+      {"20 objects of 64 KB made and dropped each frame", [] { return ObjectsOfTextsMadeEachFrame(false); }, 20},
       // What scripts hold: texts, String objects, members and arrays, up to the movie's
       // bound and past it.
       {"100 String objects of 1 MB stored each frame", StringObjectsStoredEachFrame, 16},

@@ -77,6 +77,8 @@ struct HostileStep {
   int live_textures = 0;             // the render handler's textures after the step
   int meshes_built = 0;              // shapes tesselated during the step
   int64_t primitives_drawn = 0;      // triangles and lines the device was asked to draw
+  int64_t glyphs_drawn = 0;          // glyphs of text drawn, and left out as they could not show
+  int64_t glyphs_left_out = 0;
   std::vector<SwfLogCapture::Line> lines;  // the player's log lines of the step
 };
 

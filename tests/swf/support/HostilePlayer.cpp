@@ -11,6 +11,7 @@
 #include "engine/swf/base/memory_account.h"
 #include "engine/swf/render/render_handler_d3d.h"
 #include "engine/swf/shape/shape.h"
+#include "engine/swf/text/text.h"
 #include "platform/d3d8/RecordingDirect3D.h"
 #include "tests/swf/support/HostileMovies.h"
 
@@ -78,12 +79,16 @@ void HostilePlayer::Step(const std::function<void(HostileStep&)>& work, const st
   swf::reset_log_rate();
   HostileStep s;
   const int builds = swf::shape_mesh::get_build_count();
+  const int64_t glyphs_drawn = swf::get_glyphs_drawn_count();
+  const int64_t glyphs_left_out = swf::get_glyphs_left_out_count();
   const double cpu_start = ThreadMilliseconds();
   const auto wall_start = std::chrono::steady_clock::now();
   work(s);
   s.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count();
   s.cpu_ms = ThreadMilliseconds() - cpu_start;
   s.meshes_built = swf::shape_mesh::get_build_count() - builds;
+  s.glyphs_drawn = swf::get_glyphs_drawn_count() - glyphs_drawn;
+  s.glyphs_left_out = swf::get_glyphs_left_out_count() - glyphs_left_out;
   s.live_textures = device_->render->live_texture_count();
   if (device_->device) {
     for (const d3d8::RecordedCall& call : device_->device->Calls()) s.primitives_drawn += call.primitiveCount;
