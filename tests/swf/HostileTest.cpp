@@ -768,7 +768,9 @@ const CountedOutcome kOutcomes[] = {
          ASSERT_NE(field, nullptr);
          EXPECT_EQ(field->get_layout_bytes(), LayoutBytes(field)) << k;
          EXPECT_EQ(field->is_layout_cut(), k >= 3) << k;
-         if (k < 3) EXPECT_EQ(field->get_layout_bytes(), sizeof(swf::glyph_record)) << k;
+         if (k < 3) {
+           EXPECT_EQ(field->get_layout_bytes(), sizeof(swf::glyph_record)) << k;
+         }
        }
      }},
     // A field 2^29 twips wide shows one line of 131,072 glyphs, laid out once and whole;
@@ -814,7 +816,9 @@ const CountedOutcome kOutcomes[] = {
        EXPECT_LE(first, run.frames_played() - 4);
        for (int f = 0; f < run.frames_played(); ++f) {
          EXPECT_EQ(MemoryLines(run.frame(f)), f >= first ? 1u : 0u) << "frame " << f;
-         if (f > first) EXPECT_LT(Held(run, f), Held(run, first) + kObjectTextHeld) << "frame " << f;
+         if (f > first) {
+           EXPECT_LT(Held(run, f), Held(run, first) + kObjectTextHeld) << "frame " << f;
+         }
        }
        // Each frame before the bound held its twenty objects more.
        for (int f = 2; f < first; ++f) EXPECT_GE(Held(run, f) - Held(run, f - 1), 20 * kObjectTextHeld) << f;
