@@ -281,9 +281,9 @@ struct PlacedField {
   swf::edit_text_character* field = nullptr;
 };
 
-// The bytes of n records that grew to their count at once, none keeping glyphs on the
+// The bytes of n records made at once with room for just those, none keeping glyphs on the
 // heap.
-size_t RecordBytes(int n) { return static_cast<size_t>(n + n / 4) * sizeof(swf::glyph_record); }
+size_t RecordBytes(int n) { return static_cast<size_t>(n) * sizeof(swf::glyph_record); }
 
 // What a layout holds is charged to the account of the field's movie, and given back when
 // the text is laid out again and when the field goes.

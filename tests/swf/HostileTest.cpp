@@ -578,10 +578,10 @@ size_t LayoutBytes(swf::edit_text_character* field) {
 }
 
 // A text of "x x " doubled to half a megabyte in a field one twip wide: a line record for
-// every character and one after them, in records that grew once (to n + n/4), none of
-// which keeps glyphs on the heap.
+// every character and one after them, in records made at once with room for just those,
+// none of which keeps glyphs on the heap.
 constexpr size_t kThinLines = (size_t(512) << 10) + 1;
-constexpr size_t kThinLayoutBytes = (kThinLines + kThinLines / 4) * sizeof(swf::glyph_record);
+constexpr size_t kThinLayoutBytes = kThinLines * sizeof(swf::glyph_record);
 
 // The bytes the text of 64 KB and a number of one digit ("x" doubled 16 times, + i) holds.
 const size_t kObjectTextHeld = static_cast<size_t>(swf::string::heap_bytes((1 << 16) + 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -34,6 +35,16 @@ class array {
       m_items = std::move(moved);
     }
     m_items.resize(static_cast<size_t>(n));
+  }
+  // Resizes to n with room for exactly n (an owner that knows its final size).
+  void resize_exact(int n) {
+    if (n != capacity()) {
+      std::vector<T> moved;
+      moved.reserve(static_cast<size_t>(std::max(n, 0)));
+      for (int i = 0; i < n && i < size(); ++i) moved.push_back(std::move(m_items[i]));
+      m_items = std::move(moved);
+    }
+    m_items.resize(static_cast<size_t>(std::max(n, 0)));
   }
   void push_back(const T& value) {
     T copy(value);

@@ -236,7 +236,8 @@ bool edit_text_character::walk_lines(font* f, bool log_missing, rect* text_box, 
 
 // The layout is measured before it is made: the first walk counts its lines and what
 // they would hold, and stops at the line that the movie's account could not hold; the
-// second makes that many records at once (one resize) and charges them to the account.
+// second makes that many records at once, with room for just those, and charges them to
+// the account.
 // So a text of half a megabyte in a field one twip wide (a record for every character,
 // tens of megabytes) neither grows its records step by step nor passes the bound: the
 // layout stops there with one line, the field shows what was laid out and the movie
@@ -280,14 +281,14 @@ void edit_text_character::lay_out_text() {
     const int records = lines + 1;
     const size_t more_glyph_bytes = glyph_bytes + glyph_array::heap_bytes_of(line.m_count);
     const size_t bytes =
-        static_cast<size_t>(m_text_glyph_records.capacity_for(records)) * sizeof(glyph_record) + more_glyph_bytes;
+        static_cast<size_t>(records) * sizeof(glyph_record) + more_glyph_bytes;
     if (!memory_account_may_hold(account, bytes)) return false;
     lines = records;
     glyph_bytes = more_glyph_bytes;
     return true;
   });
 
-  m_text_glyph_records.resize(lines);
+  m_text_glyph_records.resize_exact(lines);
   text_style style;
   style.m_font_id = d.m_font_id;
   style.m_font = f;
