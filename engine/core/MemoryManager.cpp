@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include <sys/mman.h>
+
 // The manager's own storage (records, the reservoir block array) comes from malloc, never
 // from operator new, so that no allocation here recurses into the manager.
 
@@ -131,6 +133,19 @@ void AddToLiveCounters(const AllocUnit& unit) {
   if (s.liveUnits > s.peakUnits) s.peakUnits = s.liveUnits;
 }
 
+// A large block is asked to be backed by pages of 2 MB (where the kernel leaves that to
+// the program): filling it with the fresh-block pattern then takes one fault per 2 MB
+// instead of one per 4 KB. A text field's layout or a movie's texts of tens of megabytes
+// are made in one frame, and a fault per small page makes that frame several times longer
+// than the work itself.
+void AdviseLargePages(void* block, size_t size) {
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (start + size) & ~(kLargePage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 AllocUnit* FindLocked(const void* reportedAddress) {
   AllocUnit* unit = g_tables.hash[BucketOf(reportedAddress)];
   while (unit && unit->reportedAddress != reportedAddress) unit = unit->next;
@@ -160,6 +175,7 @@ void* AllocateBlock(size_t size, size_t alignment, const char* file, int line,
     }
   }
   if (heap) {
+    if (actualSize >= MemoryManager::kLargePagesFromBytes) AdviseLargePages(heap, actualSize);
     FillPattern(actual + MemoryManager::kGuardSize, size, 0);
     WriteGuards(actual, actualSize);
   }

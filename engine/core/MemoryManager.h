@@ -114,6 +114,8 @@ class MemoryManager {
   // back to the kernel when freed.
   static constexpr int kKeptFreeBytes = 128 << 20;
   static constexpr int kOwnPagesFromBytes = 32 << 20;
+  // Blocks of at least this size are backed by pages of 2 MB where the kernel allows it.
+  static constexpr uint32_t kLargePagesFromBytes = 4u << 20;
   // Tells the C heap, once at start-up, to keep freed blocks in the process rather than
   // give their pages back at once: a frame of the game often frees large blocks (a movie's
   // texts of tens of kilobytes to a megabyte, a text field's layout of megabytes) and asks

@@ -8,7 +8,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 #include <thread>
@@ -376,6 +378,33 @@ TEST(MemoryManagerTest, TwoThreadsAllocatingAndReleasingKeepTheCountsExact) {
   EXPECT_EQ(after.reservoirBlocks * MemoryManager::kReservoirGrowth,
             after.liveUnits + after.reservoirFreeUnits);
   EXPECT_EQ(MemoryManager::ValidateAll(), 0u);
+}
+
+// A block of megabytes is backed by pages of 2 MB where the kernel offers them: the
+// mapping that holds its aligned middle carries the huge-page advice ("hg").
+TEST(MemoryManagerTest, LargeBlocksAskForLargePages) {
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  }
+  const size_t size = 3 * size_t(MemoryManager::kLargePagesFromBytes);
+  unsigned char* block = Opaque(::operator new(size));
+  const uintptr_t middle = (reinterpret_cast<uintptr_t>(block) + (uintptr_t(2) << 20)) & ~((uintptr_t(2) << 20) - 1);
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  std::string flags;
+  while (std::getline(maps, line)) {
+    uintptr_t from = 0, to = 0;
+    // A mapping's first line starts with its range; the lines of its fields with a name.
+    if (std::sscanf(line.c_str(), "%zx-%zx ", &from, &to) == 2) {
+      inside = from <= middle && middle < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      flags = line;
+      break;
+    }
+  }
+  ::operator delete(block);
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << "the block's mapping: " << flags;
 }
 
 }  // namespace
