@@ -4,14 +4,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/app/GameApp.h"
+#include "engine/core/Random.h"
+#include "platform/bass/RecordingBackend.h"
+#include "platform/win32/Time.h"
 #include "engine/app/GameFlowManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIWidget.h"
 
 namespace playtest {
+
+DrivenApp::DrivenApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
+                     const std::string& logPath, Driver& driver, win32::FakeClock& clock,
+                     plat::ScriptedEventSource& source, bass::RecordingBackend& sound, int64_t maxFrames,
+                     uint32_t seed)
+    : KivApp(instance, className, settingsPath, logPath),
+      driver_(driver),
+      clock_(clock),
+      source_(source),
+      sound_(sound),
+      maxFrames_(maxFrames),
+      seed_(seed) {}
+
+bool DrivenApp::Step() {
+  if (depth_ > 0) {
+    // A step inside a step: the score request waiting for its answer. It slept 1 ms
+    // before each of these steps.
+    ++requestSleeps_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !quitting;
+  }
+  requestSleeps_ = 0;
+  clock_.AdvanceMilliseconds(driver_.FrameMilliseconds() - 1);  // the step sleeps the last one
+  ++depth_;
+  const bool going = KivApp::Step();
+  --depth_;
+  clock_.Advance(-requestSleeps_ * clock_.Frequency() / 1000);
+  sound_.ClearCalls();
+  if (going) {
+    driver_.OnFrame();
+    if (driver_.Finished() || driver_.FrameCount() > maxFrames_) quitting = true;
+  }
+  return going && !quitting;
+}
+
+void DrivenApp::InitAudio() {
+  splash_ = true;
+  KivApp::InitAudio();
+  splash_ = false;
+}
+
+bool DrivenApp::PumpMessage() {
+  if (splash_) {
+    ++splashPumps_;
+    if (splashPumps_ % 20 == 10) source_.Key(kSkipKey, true);
+    if (splashPumps_ % 20 == 0) source_.Key(kSkipKey, false);
+  }
+  return KivApp::PumpMessage();
+}
+
+void DrivenApp::OnCreateStates() {
+  // The start-up's splash pages and loading took the same frames on every run, but the
+  // generators are seeded here all the same, right before the game's objects exist.
+  num::Random::Instance().Seed(seed_);
+  num::CSRand(seed_);
+  KivApp::OnCreateStates();
+}
 
 namespace {
 

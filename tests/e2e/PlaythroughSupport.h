@@ -12,9 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/KivApp.h"
 #include "platform/win32/ScriptedEventSource.h"
 #include "platform/win32/WinUser.h"
 #include "tests/support/LoopbackServer.h"
+
+namespace bass {
+class RecordingBackend;
+}
+namespace win32 {
+class FakeClock;
+}
 
 namespace ui {
 class UIWidget;
@@ -86,6 +94,44 @@ class Driver {
   bool finished_ = false;
   int64_t frames_ = 0;
   uint32_t frameMilliseconds_ = 20;
+};
+
+// The game's application with the driver's turn after each frame and the clock moved
+// before it, by the same time every frame; after maxFrames frames it ends. Both random
+// generators are seeded with seed right before the game's objects exist.
+//
+// The summary's score request waits for its answer in steps of its own, as many as the
+// loopback server's answer takes in real time, and sleeps between them. Here those
+// steps run nothing, and the outermost frame ends at its fixed time however often the
+// request slept: the game sees the same frames on every run, and the request still
+// gets its answer.
+class DrivenApp : public KivApp {
+ public:
+  DrivenApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
+            const std::string& logPath, Driver& driver, win32::FakeClock& clock, plat::ScriptedEventSource& source,
+            bass::RecordingBackend& sound, int64_t maxFrames, uint32_t seed);
+
+  bool Step() override;
+  // The headless window stays at the play area's size.
+  bool AllowFullscreen() override { return false; }
+  // The two splash pages would hold the start for ten seconds of frames: the player
+  // strikes a key now and then while they show, which ends a page.
+  void InitAudio() override;
+  bool PumpMessage() override;
+  void OnCreateStates() override;
+
+ private:
+  static constexpr uint8_t kSkipKey = 0x2A;  // left shift: bound to nothing
+  Driver& driver_;
+  win32::FakeClock& clock_;
+  plat::ScriptedEventSource& source_;
+  bass::RecordingBackend& sound_;
+  const int64_t maxFrames_;
+  const uint32_t seed_;
+  int depth_ = 0;
+  int64_t requestSleeps_ = 0;
+  bool splash_ = false;
+  int splashPumps_ = 0;
 };
 
 // The score server behind the loopback server: it keeps every score sent and answers as

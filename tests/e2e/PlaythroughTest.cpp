@@ -102,86 +102,6 @@ constexpr const char* kPlayerTown = "lumera";
 
 // --- The game in the test process ---
 
-// The game's application with the driver's turn after each frame and the clock moved
-// before it, by the same time every frame.
-//
-// The summary's score request waits for its answer in steps of its own, as many as the
-// loopback server's answer takes in real time, and sleeps between them. Here those
-// steps run nothing, and the outermost frame ends at its fixed time however often the
-// request slept: the game sees the same frames on every run, and the request still
-// gets its answer.
-class PlaythroughApp : public KivApp {
- public:
-  PlaythroughApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
-                 const std::string& logPath, Driver& driver, win32::FakeClock& clock,
-                 plat::ScriptedEventSource& source, bass::RecordingBackend& sound)
-      : KivApp(instance, className, settingsPath, logPath),
-        driver_(driver),
-        clock_(clock),
-        source_(source),
-        sound_(sound) {}
-
-  bool Step() override {
-    if (depth_ > 0) {
-      // A step inside a step: the score request waiting for its answer. It slept 1 ms
-      // before each of these steps.
-      ++requestSleeps_;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return !quitting;
-    }
-    requestSleeps_ = 0;
-    clock_.AdvanceMilliseconds(driver_.FrameMilliseconds() - 1);  // the step sleeps the last one
-    ++depth_;
-    const bool going = KivApp::Step();
-    --depth_;
-    clock_.Advance(-requestSleeps_ * clock_.Frequency() / 1000);
-    sound_.ClearCalls();
-    if (going) {
-      driver_.OnFrame();
-      if (driver_.Finished() || driver_.FrameCount() > kMaxFrames) quitting = true;
-    }
-    return going && !quitting;
-  }
-
-  // The headless window stays at the play area's size.
-  bool AllowFullscreen() override { return false; }
-
-  // The two splash pages would hold the start for ten seconds of frames: the player
-  // strikes a key now and then while they show, which ends a page.
-  void InitAudio() override {
-    splash_ = true;
-    KivApp::InitAudio();
-    splash_ = false;
-  }
-  bool PumpMessage() override {
-    if (splash_) {
-      ++splashPumps_;
-      if (splashPumps_ % 20 == 10) source_.Key(kSkipKey, true);
-      if (splashPumps_ % 20 == 0) source_.Key(kSkipKey, false);
-    }
-    return KivApp::PumpMessage();
-  }
-
-  void OnCreateStates() override {
-    // The start-up's splash pages and loading took the same frames on every run, but the
-    // generators are seeded here all the same, right before the game's objects exist.
-    num::Random::Instance().Seed(kSeed);
-    num::CSRand(kSeed);
-    KivApp::OnCreateStates();
-  }
-
- private:
-  Driver& driver_;
-  static constexpr uint8_t kSkipKey = 0x2A;  // left shift: bound to nothing
-  win32::FakeClock& clock_;
-  plat::ScriptedEventSource& source_;
-  bass::RecordingBackend& sound_;
-  int depth_ = 0;
-  int64_t requestSleeps_ = 0;
-  bool splash_ = false;
-  int splashPumps_ = 0;
-};
-
 // What a run reports to the test process.
 struct LevelResult {
   std::string name;
@@ -1010,7 +930,8 @@ void PlayInChild(const std::string& work, const std::string& dataHome, const std
     const int status = RunApplication("Pellavo playthrough", [&](HINSTANCE instance, const std::string& className,
                                                                  const std::string& settingsPath,
                                                                  const std::string& logPath) {
-      return new PlaythroughApp(instance, className, settingsPath, logPath, driver, clock, source, sound);
+      return new playtest::DrivenApp(instance, className, settingsPath, logPath, driver, clock, source, sound,
+                                     kMaxFrames, kSeed);
     });
     driver.OnGameEnded();
     playing.join();

@@ -58,76 +58,6 @@ constexpr int64_t kMaxFrames = 20000;
 constexpr const char* kPlayerName = "mira";
 constexpr const char* kPlayerTown = "lumera";
 
-// The game's application with the driver's turn after each frame and the clock moved
-// before it by the same time every frame; the splash pages are cut short by a key. A
-// score request waiting for its answer runs steps inside a step: those move no clock and
-// give the driver no turn.
-class ShotApp : public KivApp {
- public:
-  ShotApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
-          const std::string& logPath, Driver& driver, win32::FakeClock& clock, plat::ScriptedEventSource& source,
-          bass::RecordingBackend& sound)
-      : KivApp(instance, className, settingsPath, logPath),
-        driver_(driver),
-        clock_(clock),
-        source_(source),
-        sound_(sound) {}
-
-  bool Step() override {
-    if (depth_ > 0) {
-      ++requestSleeps_;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return !quitting;
-    }
-    requestSleeps_ = 0;
-    clock_.AdvanceMilliseconds(driver_.FrameMilliseconds() - 1);  // the step sleeps the last one
-    ++depth_;
-    const bool going = KivApp::Step();
-    --depth_;
-    clock_.Advance(-requestSleeps_ * clock_.Frequency() / 1000);
-    sound_.ClearCalls();
-    if (going) {
-      driver_.OnFrame();
-      if (driver_.Finished() || driver_.FrameCount() > kMaxFrames) quitting = true;
-    }
-    return going && !quitting;
-  }
-
-  // The pictures show the 800 x 600 play area as it is drawn.
-  bool AllowFullscreen() override { return false; }
-
-  void InitAudio() override {
-    splash_ = true;
-    KivApp::InitAudio();
-    splash_ = false;
-  }
-  bool PumpMessage() override {
-    if (splash_) {
-      ++splashPumps_;
-      if (splashPumps_ % 20 == 10) source_.Key(kSkipKey, true);
-      if (splashPumps_ % 20 == 0) source_.Key(kSkipKey, false);
-    }
-    return KivApp::PumpMessage();
-  }
-
-  void OnCreateStates() override {
-    num::Random::Instance().Seed(kSeed);
-    num::CSRand(kSeed);
-    KivApp::OnCreateStates();
-  }
-
- private:
-  static constexpr uint8_t kSkipKey = 0x2A;  // left shift: bound to nothing
-  Driver& driver_;
-  win32::FakeClock& clock_;
-  plat::ScriptedEventSource& source_;
-  bass::RecordingBackend& sound_;
-  int depth_ = 0;
-  int64_t requestSleeps_ = 0;
-  bool splash_ = false;
-  int splashPumps_ = 0;
-};
-
 KivGameState* Game() {
   return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
 }
@@ -386,8 +316,8 @@ int main(int argc, char** argv) {
     status = RunApplication("Pellavo screenshots",
                             [&](HINSTANCE instance, const std::string& className, const std::string& settingsPath,
                                 const std::string& logPath) {
-                              return new ShotApp(instance, className, settingsPath, logPath, driver, clock, source,
-                                                 sound);
+                              return new playtest::DrivenApp(instance, className, settingsPath, logPath, driver,
+                                                             clock, source, sound, kMaxFrames, kSeed);
                             });
     driver.OnGameEnded();
     playing.join();
