@@ -128,6 +128,18 @@ class ContentRenderTest : public ScreenFrameTest {
     return *host;
   }
 
+  // The fashion popup's panel shown over the host screen, with the game's script classes
+  // and the heroine's sprites, after its first frame.
+  void ShowFashionPopup(ui::UIWidget** panel) {
+    EnterHost();
+    ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
+    ASSERT_TRUE(RegisterShellScripts(console::GetConsole().GetState()));
+    ASSERT_TRUE(ui::GetSpriteSet().Load("hana/sprites.lua"));
+    *panel = ui::GetUIMan().AddPanel("ui/buy_popup.ui");
+    ASSERT_NE(*panel, nullptr);
+    Frames(1);
+  }
+
   static void PixelRect(const ui::UIWidget* widget, int& x0, int& y0, int& x1, int& y1) {
     const math::Vec2 at = widget->GetPosition(), size = widget->GetSize();
     x0 = static_cast<int>(at.x * 800.0f);
@@ -396,13 +408,8 @@ std::vector<int> Parts(const ChangedMask& mask) {
 // The fashion popup with three offers: each piece fills most of its box, and the offer
 // under the mouse, grown, reads as one piece with its shadow rather than two.
 TEST_F(ContentRenderTest, ThePopupsPiecesFillTheirBoxesAndAHoveredOneReadsAsOne) {
-  EnterHost();
-  ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
-  ASSERT_TRUE(RegisterShellScripts(console::GetConsole().GetState()));
-  ASSERT_TRUE(ui::GetSpriteSet().Load("hana/sprites.lua"));
-  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/buy_popup.ui");
-  ASSERT_NE(panel, nullptr);
-  Frames(1);
+  ui::UIWidget* panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowFashionPopup(&panel));
   const Bitmap empty = FrameWithScreenshot("popup_empty");
   // A short piece of each slot: the bob, a top, the short skirt.
   flowtest::RunScript("local popup = GetFashionPopup()\n"
@@ -647,13 +654,8 @@ TEST_F(ContentRenderTest, TheHighscoreTimeTabsAreDrawnWhole) {
 // grown piece and its shadow keep inside the frame's inner area, off its rim and its
 // rounded corners, and fill that area one way.
 TEST_F(ContentRenderTest, AGrownPieceOfThePopupKeepsInsideItsFramesInnerArea) {
-  EnterHost();
-  ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
-  ASSERT_TRUE(RegisterShellScripts(console::GetConsole().GetState()));
-  ASSERT_TRUE(ui::GetSpriteSet().Load("hana/sprites.lua"));
-  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/buy_popup.ui");
-  ASSERT_NE(panel, nullptr);
-  Frames(1);
+  ui::UIWidget* panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowFashionPopup(&panel));
   const Bitmap empty = FrameWithScreenshot("popup_frames");
   // A piece of each slot, others than the first popup test's.
   flowtest::RunScript("local popup = GetFashionPopup()\n"
