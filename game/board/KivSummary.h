@@ -22,9 +22,10 @@ class HighscoreServer;
 // fills the panel's five online highscore rows from the score server's reply (or says
 // that it is offline). A level without a clock shows no time rows: the two rows and their
 // captions hide, and the rows below close up at the spacing of the first two rows. Scripts
-// enable and start it; the level state ticks it and gives it the board of the level. Should the panel be rebuilt from its file
-// meanwhile, the summary finds its widgets in the new one and shows there what it had
-// shown: the values counted so far, the title, the player, the rows, the note, the button.
+// enable and start it; the level state ticks it and gives it the board of the level.
+// Should the panel be rebuilt from its file meanwhile, the summary finds its widgets in
+// the new one and shows there what it had shown: the values counted so far, the title,
+// the player, the rows, the note, the button.
 class KivSummary {
  public:
   static constexpr int32_t kValueCount = 7;
