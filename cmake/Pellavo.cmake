@@ -69,7 +69,8 @@ function(pellavo_add_test name)
     set(T_TIMEOUT 120)
   endif()
   # The time-out is a hang guard only. A sanitizer build runs several times slower, and on a
-  # loaded machine slower again: its guard grows so that slowness is never read as a hang.
+  # loaded machine slower again: its guard grows so that slowness is never read as a hang
+  # (by the factor of the tests' own hang guards, tests/support/HangGuard.h).
   if(PELLAVO_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   endif()
