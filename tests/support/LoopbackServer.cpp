@@ -81,7 +81,7 @@ void LoopbackServer::Run(int maxConnections) {
       // The status line first, then the rest once the gate is open.
       const std::size_t line = reply.bytes.find("\r\n");
       const std::size_t split = line == std::string::npos ? 0 : line + 2;
-      if (Send(fd, reply, 0, split) && HoldUntilOpen(fd, reply)) Send(fd, reply, split, reply.bytes.size());
+      if (Send(fd, reply, 0, split) && HoldUntilOpen(fd, reply, split > 0)) Send(fd, reply, split, reply.bytes.size());
     } else {
       Send(fd, reply, 0, reply.bytes.size());
     }
@@ -106,13 +106,13 @@ bool LoopbackServer::Send(int fd, const Reply& reply, std::size_t from, std::siz
   return sent == to;
 }
 
-bool LoopbackServer::HoldUntilOpen(int fd, const Reply& reply) {
+bool LoopbackServer::HoldUntilOpen(int fd, const Reply& reply, bool fill) {
   // A hang guard: a test that never opens its gate gets its reply after 30 s.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   static const char kFiller[] = "X-Held: 1\r\n";
   while (!stop_ && !reply.gate->WaitFor(100)) {
     if (std::chrono::steady_clock::now() > deadline) break;
-    if (send(fd, kFiller, sizeof kFiller - 1, MSG_NOSIGNAL) <= 0) return false;
+    if (fill && send(fd, kFiller, sizeof kFiller - 1, MSG_NOSIGNAL) <= 0) return false;
   }
   return !stop_;
 }

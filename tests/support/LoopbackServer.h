@@ -46,9 +46,9 @@ class LoopbackServer {
     // the request.
     int trickleMs = 0;
     // When set: the status line goes at once, and the rest of the reply only once the gate
-    // opens (or its hang guard runs out). Until then a filler header line goes every
-    // 100 ms, so that a client's idle limit never ends the wait, however long the test
-    // takes to get to opening the gate.
+    // opens (or its hang guard of 30 s runs out). Until then a filler header line goes
+    // every 100 ms, so that a client's idle limit never ends the wait, however long the
+    // test takes to get to opening the gate.
     std::optional<ReplyGate> gate = std::nullopt;
   };
   using Responder = std::function<Reply(const std::string& head)>;
@@ -69,8 +69,9 @@ class LoopbackServer {
   // Sends bytes [from, to) of the reply, one at a time when it trickles; false when the
   // client is gone or the server is being destroyed.
   bool Send(int fd, const Reply& reply, std::size_t from, std::size_t to);
-  // Keeps the connection busy with filler header lines until the reply's gate opens.
-  bool HoldUntilOpen(int fd, const Reply& reply);
+  // Waits until the reply's gate opens, keeping the connection busy with filler header
+  // lines when asked (only after a status line: before one they would be no HTTP).
+  bool HoldUntilOpen(int fd, const Reply& reply, bool fill);
   // Sleeps, waking early when the server is being destroyed.
   void Pause(int milliseconds);
 
