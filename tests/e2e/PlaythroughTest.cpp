@@ -69,9 +69,9 @@
 #include "platform/win32/Time.h"
 #include "tests/board/LevelPlayer.h"
 #include "tests/e2e/PlaythroughSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordOrder.h"
-#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
