@@ -68,8 +68,17 @@ function(pellavo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The time-out is a hang guard only. A sanitizer build runs several times slower, and on a
+  # loaded machine slower again: its guard grows so that slowness is never read as a hang
+  # (by the factor of the tests' own hang guards, tests/support/HangGuard.h).
+  if(PELLAVO_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
+  # Listing the tests runs the program once before its first test; on a loaded machine a
+  # sanitizer build can take far longer than GoogleTest's default 5 s to start and list.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 

@@ -364,18 +364,18 @@ TEST_F(HighscoreTest, AReplyWithAnErrorStatusIsAFailedTryAndItsStatusIsLogged) {
       << log.All();
 }
 
-// The server takes the request and never finishes its answer: it sends a header line
-// every half second, so that the worker's own wait (5 s without a line) never ends it,
-// however long the frames take in real time. The frames advance the fake clock by 100 ms each, so 30 s of
-// frame time pass in about 300 frames; then the request is given up, its worker is
-// stopped, and the next request is not disturbed by it.
+// The server takes the request and never finishes its answer: it sends a byte every
+// 100 ms (header lines without end for hours), so that the worker's own wait (5 s without
+// a byte) never ends it, however long the frames take in real time. The frames advance the
+// fake clock by 100 ms each, so 30 s of frame time pass in about 300 frames; then the
+// request is given up, its worker is stopped, and the next request is not disturbed by it.
 TEST_F(HighscoreTest, ASlowServerIsGivenUpAfterThirtySecondsOfFrameTime) {
   WaitingApp& app = MakeWaitingApp();
   app.onFrame = [this] { clock_->AdvanceMilliseconds(100); };
   LoopbackServer slow(
       [](const std::string&) {
         std::string lines = "HTTP/1.0 200 OK\r\n";
-        for (int i = 0; i < 200; ++i) lines += "X:1\r\n";
+        for (int i = 0; i < 20000; ++i) lines += "X:1\r\n";
         return LoopbackServer::Reply{lines, true, 100};
       },
       1);
@@ -417,8 +417,9 @@ TEST_F(HighscoreTest, RequestsMadeWhileOneWaitsAreRefusedAtOnce) {
   ReplyGate made;
   LoopbackServer server(
       [made](const std::string&) {
-        made.Wait();
-        return Ok("4711");
+        LoopbackServer::Reply reply = Ok("4711");
+        reply.gate = made;
+        return reply;
       },
       1);
   TestServer scores(server.Port());

@@ -161,8 +161,9 @@ TEST_F(NestedFrameTest, FramesRunFromScriptsLeaveEveryStateChangeTakenOnceInOrde
   };
   LoopbackServer server(
       [waited](const std::string&) {
-        waited.Wait();
-        return LoopbackServer::Reply{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n1@Ann@oslo@500"};
+        LoopbackServer::Reply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n1@Ann@oslo@500"};
+        reply.gate = waited;
+        return reply;
       },
       1);
   ASSERT_TRUE(server.Ok());

@@ -45,10 +45,10 @@ class ScreenFrameTest : public GlGraphicsTest {
     screentest::DetachApplication();
   }
 
-  void Frames(int count) {
+  void Frames(int count, float dt = kFrameTime) {
     for (int i = 0; i < count; ++i) {
-      time_ += kFrameTime;
-      flow_.Tick(kFrameTime, time_);
+      time_ += dt;
+      flow_.Tick(dt, time_);
     }
   }
   // The next frame with a screenshot, read back.

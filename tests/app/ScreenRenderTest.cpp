@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ namespace {
 constexpr uint32_t kRed = 0xFFE02020, kBlue = 0xFF2040E0, kBlack = 0xFF000000;
 // Frames of the covering phase until its progress is one half (0.4 s of its 0.8 s).
 constexpr int kHalfWayFrames = 24;
+// Frames that nobody looks at go in steps of this length: a transition takes two phases
+// of 0.9 s, and each frame draws the whole screen on the software renderer.
+constexpr float kUnseenStep = 0.1f;
 
 class ScreenRenderTest : public ScreenFrameTest {
  protected:
@@ -41,10 +45,18 @@ class ScreenRenderTest : public ScreenFrameTest {
   }
 };
 
-// Pixels of the picture near each colour.
+// Pixels of the picture near each colour (each channel within the tolerance). A plain
+// comparison: the picture has 480,000 pixels.
 int CountNear(const Bitmap& shot, uint32_t color, int tolerance = 2) {
   int count = 0;
-  for (uint32_t pixel : shot.pixels) count += static_cast<bool>(ColorNear(pixel, color, tolerance));
+  for (uint32_t pixel : shot.pixels) {
+    bool near = true;
+    for (int shift = 0; shift < 32 && near; shift += 8) {
+      near = std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((color >> shift) & 0xFF)) <=
+             tolerance;
+    }
+    count += near;
+  }
   return count;
 }
 
@@ -91,7 +103,8 @@ TEST_F(ScreenRenderTest, TwoScreensFromLuaSwitchThroughEachTransition) {
 
     flowtest::RunScript(std::string("SetTransitionEffect('") + c.kind + "', '" + to + "', 'covered = \"" + c.kind +
                         "\"')");
-    Frames(kHalfWayFrames - 1);
+    // Up to the frame before half way in one step; the screenshot's frame is the last one.
+    Frames(1, (kHalfWayFrames - 1) * kFrameTime);
     const Bitmap half = FrameWithScreenshot(std::string("half_") + c.kind);
     ASSERT_EQ(half.width, 800);
     if (std::string(c.kind) == "fade") {
@@ -106,7 +119,7 @@ TEST_F(ScreenRenderTest, TwoScreensFromLuaSwitchThroughEachTransition) {
     }
     EXPECT_EQ(flow_.GetCurrentStateName(), from);
 
-    for (int i = 0; i < 200 && flow_.transitions.IsRunning(); ++i) Frames(1);
+    for (int i = 0; i < 100 && flow_.transitions.IsRunning(); ++i) Frames(1, kUnseenStep);
     EXPECT_FALSE(flow_.transitions.IsRunning());
     EXPECT_EQ(flow_.GetCurrentStateName(), to);
     EXPECT_EQ(flowtest::StringGlobal("covered"), c.kind);

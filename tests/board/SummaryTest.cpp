@@ -482,8 +482,9 @@ TEST_F(SummaryServerTest, AReplyAfterTheLevelWasLeftFillsNothing) {
   LoopbackServer server(
       [left](const std::string& head) {
         if (head.find("Action=create_user") != std::string::npos) return Ok("4711");
-        left.Wait();
-        return Ok("Anna@oslo@12000");
+        LoopbackServer::Reply scores = Ok("Anna@oslo@12000");
+        scores.gate = left;
+        return scores;
       },
       4);
   UseServer(server);

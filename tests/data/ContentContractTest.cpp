@@ -302,7 +302,13 @@ TEST_F(ContentContractTest, EverySpriteAndImageTheCodeDrawsIsThere) {
 
   // Every picture a sheet names decodes; an animated sprite gives its speed in frames a
   // second (left out, it would show each frame for ten seconds).
-  for (const auto& [sprite, image] : sprites_) EXPECT_TRUE(Decodes(image)) << sprite << ": " << image;
+  // Many sprites cut one picture: each picture is decoded once.
+  std::map<std::string, bool> decodes;
+  for (const auto& [sprite, image] : sprites_) {
+    const auto [at, added] = decodes.try_emplace(image, false);
+    if (added) at->second = Decodes(image);
+    EXPECT_TRUE(at->second) << sprite << ": " << image;
+  }
   for (const auto& [sprite, frames] : frames_) {
     EXPECT_GT(frames.first, 0) << sprite;
     if (frames.first > 1) {

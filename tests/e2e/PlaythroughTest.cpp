@@ -77,6 +77,7 @@
 #include "platform/win32/Time.h"
 #include "tests/board/LevelPlayer.h"
 #include "tests/e2e/PlaythroughSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordOrder.h"
 #include "tests/support/TestEnv.h"
@@ -96,7 +97,7 @@ constexpr uint32_t kFrameMs = 40;
 constexpr uint32_t kWaitingFrameMs = 100;
 // A run that has not ended after this many frames or seconds has hung.
 constexpr int64_t kMaxFrames = 150000;
-constexpr int kRunTimeoutSeconds = 420;
+constexpr int kRunTimeoutSeconds = 420 * testenv::kHangGuardScale;
 constexpr const char* kPlayerName = "mira";
 constexpr const char* kPlayerTown = "lumera";
 

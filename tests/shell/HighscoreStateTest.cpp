@@ -211,8 +211,9 @@ class HighscoreOnlineTest : public HighscoreStateTest {
   // The reply once the gate opens: the test opens it from the frames its request waits
   // through, after the frames it needs have run.
   static LoopbackServer::Reply ReplyAfter(const ReplyGate& gate, const std::string& body) {
-    gate.Wait();
-    return Reply(body);
+    LoopbackServer::Reply reply = Reply(body);
+    reply.gate = gate;
+    return reply;
   }
   bool ConnectingShownOnTop() const {
     return connecting_->GetIsVisible() && ui_.GetPanels().back() == connecting_;

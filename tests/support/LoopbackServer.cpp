@@ -77,13 +77,13 @@ void LoopbackServer::Run(int maxConnections) {
       heads_.push_back(head);
     }
     Reply reply = responder_(head);
-    std::size_t sent = 0;
-    while (sent < reply.bytes.size() && !stop_) {
-      const std::size_t piece = reply.trickleMs > 0 ? 1 : reply.bytes.size() - sent;
-      ssize_t n = send(fd, reply.bytes.data() + sent, piece, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-      if (reply.trickleMs > 0) Pause(reply.trickleMs);
+    if (reply.gate) {
+      // The status line first, then the rest once the gate is open.
+      const std::size_t line = reply.bytes.find("\r\n");
+      const std::size_t split = line == std::string::npos ? 0 : line + 2;
+      if (Send(fd, reply, 0, split) && HoldUntilOpen(fd, reply, split > 0)) Send(fd, reply, split, reply.bytes.size());
+    } else {
+      Send(fd, reply, 0, reply.bytes.size());
     }
     if (reply.hold) {
       held_.push_back(fd);
@@ -92,6 +92,29 @@ void LoopbackServer::Run(int maxConnections) {
       close(fd);
     }
   }
+}
+
+bool LoopbackServer::Send(int fd, const Reply& reply, std::size_t from, std::size_t to) {
+  std::size_t sent = from;
+  while (sent < to && !stop_) {
+    const std::size_t piece = reply.trickleMs > 0 ? 1 : to - sent;
+    ssize_t n = send(fd, reply.bytes.data() + sent, piece, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+    if (reply.trickleMs > 0) Pause(reply.trickleMs);
+  }
+  return sent == to;
+}
+
+bool LoopbackServer::HoldUntilOpen(int fd, const Reply& reply, bool fill) {
+  // A hang guard: a test that never opens its gate gets its reply after 30 s.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  static const char kFiller[] = "X-Held: 1\r\n";
+  while (!stop_ && !reply.gate->WaitFor(100)) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    if (fill && send(fd, kFiller, sizeof kFiller - 1, MSG_NOSIGNAL) <= 0) return false;
+  }
+  return !stop_;
 }
 
 void LoopbackServer::Pause(int milliseconds) {
@@ -126,7 +149,7 @@ void ReplyGate::Open() {
   state_->opened.notify_all();
 }
 
-bool ReplyGate::Wait() const {
+bool ReplyGate::WaitFor(int milliseconds) const {
   std::unique_lock<std::mutex> lock(state_->mutex);
-  return state_->opened.wait_for(lock, std::chrono::seconds(30), [this] { return state_->open; });
+  return state_->opened.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_->open; });
 }

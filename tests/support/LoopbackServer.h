@@ -6,9 +6,30 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+// A reply held back until the test lets it go: a reply that names a gate is sent only once
+// the test has seen what it needs happen while its request waits (frames run, the player
+// leave a screen), however busy the machine. Copies share one gate, so that a reply can
+// hold one by value.
+class ReplyGate {
+ public:
+  ReplyGate();
+  void Open();
+  // Waits at most the given time; true once the gate is open.
+  bool WaitFor(int milliseconds) const;
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_;
+};
 
 // A small HTTP server for tests on 127.0.0.1 with a port the system picks. It serves a
 // bounded number of connections one after the other on a thread of its own: it reads
@@ -24,6 +45,11 @@ class LoopbackServer {
     // that is slow but never silent for long, so that a client's idle limit never ends
     // the request.
     int trickleMs = 0;
+    // When set: the status line goes at once, and the rest of the reply only once the gate
+    // opens (or its hang guard of 30 s runs out). Until then a filler header line goes
+    // every 100 ms, so that a client's idle limit never ends the wait, however long the
+    // test takes to get to opening the gate.
+    std::optional<ReplyGate> gate = std::nullopt;
   };
   using Responder = std::function<Reply(const std::string& head)>;
 
@@ -40,6 +66,12 @@ class LoopbackServer {
  private:
   void Run(int maxConnections);
   std::string ReadHead(int fd);
+  // Sends bytes [from, to) of the reply, one at a time when it trickles; false when the
+  // client is gone or the server is being destroyed.
+  bool Send(int fd, const Reply& reply, std::size_t from, std::size_t to);
+  // Waits until the reply's gate opens, keeping the connection busy with filler header
+  // lines when asked (only after a status line: before one they would be no HTTP).
+  bool HoldUntilOpen(int fd, const Reply& reply, bool fill);
   // Sleeps, waking early when the server is being destroyed.
   void Pause(int milliseconds);
 
@@ -51,24 +83,4 @@ class LoopbackServer {
   std::vector<std::string> heads_;
   std::vector<int> held_;
   std::thread thread_;
-};
-
-// A reply held back until the test lets it go: a responder that waits on the gate answers
-// only once the test has seen what it needs happen while its request waits (frames run,
-// the player leave a screen), however busy the machine. Copies share one gate, so that a
-// responder can hold one by value.
-class ReplyGate {
- public:
-  ReplyGate();
-  void Open();
-  // Waits until the gate is open; false when a hang guard of 30 s ran out first.
-  bool Wait() const;
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_;
 };
