@@ -29,20 +29,14 @@
 #include "engine/swf/movie/sprite_definition.h"
 #include "engine/swf/text/edit_text.h"
 #include "engine/swf/text/font.h"
+#include "tests/support/HangGuard.h"
 #include "tests/swf/PlayerFixture.h"
 #include "tests/swf/support/HostileMovies.h"
 #include "tests/swf/support/SwfTestDoubles.h"
 #include "tools/swfwriter/SwfSampleMovies.h"
 #include "tools/swfwriter/SwfWriter.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLAVO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLAVO_TEST_ASAN 1
-#endif
-#endif
-#if defined(PELLAVO_TEST_ASAN)
+#if defined(PELLAVO_TEST_SANITIZED)
 // The sanitizer's count of the bytes the program holds (its allocator's own interface).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -162,7 +156,7 @@ TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
     }
     swf::clear_library();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60 * testenv::kHangGuardScale));
 }
 
 struct HostileCase {
@@ -431,7 +425,7 @@ TEST(SwfHostile, LoadFileTakesOnlyNamesInsideTheMoviesFolder) {
 // most blocks ever live) and the player's long texts (allocated from it directly, which the
 // manager's own count does not see).
 int64_t HeapInUse() {
-#if defined(PELLAVO_TEST_ASAN)
+#if defined(PELLAVO_TEST_SANITIZED)
   return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
   struct mallinfo2 info = mallinfo2();

@@ -11,6 +11,7 @@
 
 #include "engine/swf/base/limits.h"
 #include "engine/swf/shape/tesselate.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -184,21 +185,9 @@ TEST(SwfTesselator, FlatteningFollowsTheTolerance) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLAVO_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLAVO_TEST_SANITIZED 1
-#endif
-#endif
-
 // The hang guard of the tests below: the bounds let each do a few million steps of work,
 // which a sanitizer build takes some times longer over.
-#if defined(PELLAVO_TEST_SANITIZED)
-constexpr auto kHangGuard = std::chrono::seconds(60);
-#else
-constexpr auto kHangGuard = std::chrono::seconds(20);
-#endif
+constexpr auto kHangGuard = std::chrono::seconds(20 * testenv::kHangGuardScale);
 
 TEST(SwfTesselator, HostileCurvesStayBounded) {
   auto start = std::chrono::steady_clock::now();
