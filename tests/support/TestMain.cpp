@@ -26,6 +26,12 @@ __attribute__((constructor)) static void PinGraphicsDrivers() {
     dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }
 }
+
+// SDL's X11 video (the tests that open a window on Xvfb) connects to the session bus
+// through libdbus, which keeps its buffers for the life of the process: SDL lets the
+// connection go only at SDL_Quit and only when told to. Those blocks are the library's,
+// not ours; every other leak still fails a test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 int main(int argc, char** argv) {
