@@ -82,6 +82,10 @@ bool ConfigFile::Save() {
   return true;
 }
 
+bool ConfigFile::Has(const std::string& key) const {
+  return state_ && !state_->GetGlobal(kTable)[key].IsNil();
+}
+
 float ConfigFile::GetFloat(const std::string& key, float defaultValue) {
   if (!state_) return defaultValue;
   float value = script::GetFloat(state_->GetGlobal(kTable), key, defaultValue);

@@ -35,6 +35,9 @@ class ConfigFile {
   // ordered shutdown calls it while the log and the script bindings still exist.
   void Shutdown();
 
+  // True when the settings hold a value under the key (of any type).
+  bool Has(const std::string& key) const;
+
   float GetFloat(const std::string& key, float defaultValue);
   bool SetFloat(const std::string& key, float value);
   int GetInt(const std::string& key, int defaultValue);

@@ -8,6 +8,13 @@ KivHighscoreServer& KivHighscoreServer::Instance() {
   return instance;
 }
 
+void KivHighscoreServer::EnsureServerSetting() {
+  config::ConfigFile& settings = config::ConfigFile::Instance();
+  if (settings.Has(kServerKey)) return;
+  settings.SetString(kServerKey, kDefaultServer);
+  settings.Save();
+}
+
 std::string KivHighscoreServer::GetScriptUrl() {
   std::string server = config::ConfigFile::Instance().GetString(kServerKey, kDefaultServer);
   while (!server.empty() && server.back() == '/') server.pop_back();

@@ -19,6 +19,9 @@ class KivHighscoreServer : public web::HighscoreServer {
 
   static KivHighscoreServer& Instance();
 
+  // Stores the default server in kv.lua when it names none, and writes the file at once:
+  // the line is there for the player to edit after a first start, however it ends.
+  void EnsureServerSetting();
   // The server of kv.lua (trailing "/" dropped) followed by kScriptPath.
   std::string GetScriptUrl() override;
   void SetUserID(int32_t id) override;

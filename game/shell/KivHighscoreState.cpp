@@ -15,8 +15,7 @@ KivHighscoreState::KivHighscoreState(camera::Camera* screenCamera, const std::st
                                      const std::string& enter, const std::string& exit,
                                      const std::string& backgroundFile)
     : KivMenuScreen(screenCamera, panelFile, enter, exit, backgroundFile) {
-  // Reading the address stores the default in the settings when they have none.
-  KivHighscoreServer::Instance().GetScriptUrl();
+  KivHighscoreServer::Instance().EnsureServerSetting();
 }
 
 bool KivHighscoreState::OnEnter() {

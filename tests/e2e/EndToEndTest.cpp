@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RecordOrder.h"
 #include "tests/support/TestEnv.h"
@@ -59,7 +61,7 @@ const std::string kGenerated = std::string(PELLAVO_BINARY_DIR) + "/content";
 const std::string kData = std::string(PELLAVO_SOURCE_DIR) + "/data";
 
 constexpr size_t kProfileFileSize = 285537;
-constexpr int kRunTimeoutSeconds = 300;
+constexpr int kRunTimeoutSeconds = 300 * testenv::kHangGuardScale;
 
 const char kTestScript[] = R"lua(
 
@@ -373,7 +375,7 @@ TEST(EndToEnd, TheProgramShowsTheFirstScreenQuitsThroughItsScriptAndFindsItsProf
   EXPECT_EQ(FindFrom(again, "[MSG_ERROR]"), std::string::npos) << "the second run finds its settings file";
   EXPECT_EQ(testenv::ReadFile(saveFolder + "kx_hovrik.rms").size(), kProfileFileSize);
 
-  // The timings (README, Performance): the two splash pages take 10 s by design.
+  // The timings (docs/performance.md): the two splash pages take 10 s by design.
   for (const RunResult* run : {&first, &second}) {
     std::printf("Headless start to the first screen's first frame: %.0f ms (to the splash pages %.0f ms, "
                 "splash pages %.0f ms, from their end to the first frame %.0f ms)\n",
@@ -1004,6 +1006,12 @@ size_t Occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
+// The file system's number of a file (0 when there is none).
+ino_t FileNode(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 // Two processes on one save folder: the second start finds the first running, asks it to
 // the front, says so in one line on standard error and ends with a failure status,
 // without opening the running game's log or writing its settings.
@@ -1031,7 +1039,12 @@ TEST(EndToEnd, ASecondStartLeavesTheRunningGameAloneAsksItToTheFrontAndEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const std::string logBefore = testenv::ReadFile(logPath);
-  ASSERT_FALSE(fs::exists(saveFolder + "kv.lua")) << "the first start writes its settings only at its exit";
+  // The first start wrote its settings once, for the score server's line; a later write
+  // (by the second start) would replace the file with another through its rename.
+  const std::string settingsPath = saveFolder + "kv.lua";
+  const std::string settingsBefore = testenv::ReadFile(settingsPath);
+  ASSERT_NE(settingsBefore.find("ScoreServer"), std::string::npos) << settingsBefore;
+  const ino_t settingsFile = FileNode(settingsPath);
 
   const std::string second = testenv::MakeTempDir("second");
   Launch again(run.work, run.dataHome);
@@ -1047,7 +1060,7 @@ TEST(EndToEnd, ASecondStartLeavesTheRunningGameAloneAsksItToTheFrontAndEnds) {
   EXPECT_EQ(testenv::ReadFile(second + "/stdout"), "") << "no session banner: no log was opened";
 
   // The first game heard the request; its log went on whole, written by it alone.
-  for (const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+  for (const Clock::time_point until = Clock::now() + std::chrono::seconds(60 * testenv::kHangGuardScale);
        testenv::ReadFile(logPath).find("asked this one to come to the front") == std::string::npos;) {
     ASSERT_LT(Clock::now(), until) << "the running game heard no request";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -1057,7 +1070,8 @@ TEST(EndToEnd, ASecondStartLeavesTheRunningGameAloneAsksItToTheFrontAndEnds) {
   EXPECT_EQ(logAfter.find('\0'), std::string::npos);
   EXPECT_EQ(Occurrences(logAfter, "Logfile created"), 1u);
   EXPECT_EQ(Occurrences(logAfter, "Trying to Load Config file"), 1u);
-  EXPECT_FALSE(fs::exists(saveFolder + "kv.lua")) << "the second start wrote the settings";
+  EXPECT_EQ(FileNode(settingsPath), settingsFile) << "the second start wrote the settings";
+  EXPECT_EQ(testenv::ReadFile(settingsPath), settingsBefore);
 
   // The first game goes on and quits as always, writing its settings.
   ASSERT_TRUE(testenv::WriteFile(run.work + "/e2e_quit", "quit\n"));

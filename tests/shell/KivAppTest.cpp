@@ -140,6 +140,11 @@ class RecordingKivApp : public KivApp {
       }
       Note(row);
     }
+    // The settings file on disk already names the score server, before any quit.
+    const std::string settings = testenv::ReadFile(GetSaveFolder() + "kv.lua");
+    Note(std::string("settings on disk ") +
+         (settings.find("ScoreServer = \"http://127.0.0.1\"") != std::string::npos ? "name" : "do not name") +
+         " the score server");
     Note(std::string("progress callback ") + (ui::GetSpriteSet().progressCallback ? "kept" : "removed"));
     Note("profile file " + std::filesystem::path(rms ? rms->GetPath() : "").filename().string());
   }
@@ -268,6 +273,7 @@ TEST_F(KivAppRunTest, AWholeRunFillsTheHooksInOrderAndEntersTheMenu) {
   EXPECT_EQ(FindFrom(record_, "ReloadGame 3"), std::string::npos);
   EXPECT_NE(FindFrom(record_, "progress callback removed"), std::string::npos);
   EXPECT_NE(FindFrom(record_, "profile file kx_anna.rms"), std::string::npos);
+  EXPECT_NE(FindFrom(record_, "settings on disk name the score server"), std::string::npos);
 
   // The states with what each was given.
   std::vector<std::string> states;
