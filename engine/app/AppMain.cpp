@@ -11,6 +11,8 @@
 
 namespace {
 constexpr uint32_t kWindowWidth = 800;
+// The lock file beside the log that one running game holds, whatever its build.
+constexpr const char* kFolderLockName = "kv.lock";
 constexpr uint32_t kWindowHeight = 600;
 
 // The game's name as the caption begins ("Pellavo : v1.07 ..." gives "Pellavo").
@@ -48,6 +50,17 @@ int RunApplication(const std::string& caption, const ApplicationFactory& create)
   // would truncate it under the running game, and the settings are written back at exit).
   plat::SetInstanceFolder(saveFolder);
   if (AnotherStartIsRunning(caption, saveFolder)) return kExitFailedStart;
+  // The check above finds a game of this very build (its window class is the caption, which
+  // holds the build date). The save folder's own lock keeps out a game of another build as
+  // well, which would otherwise truncate the log and write the settings and profiles of the
+  // running one. It is held until this start ends.
+  plat::SingleInstance folderLock(saveFolder + kFolderLockName);
+  if (!folderLock.Acquire() && folderLock.HeldElsewhere()) {
+    LOG_LINE(MSG_FATAL) << "Already one instance of game running!";
+    TellTerminal(TitleOf(caption) + " (another build of it) is already running with the save folder " + saveFolder +
+                 "; this start ends.");
+    return kExitFailedStart;
+  }
 
   // Started where no display can be opened (over ssh, outside a desktop session): say so
   // and end, rather than run unseen. The log is opened for the one line; the settings are

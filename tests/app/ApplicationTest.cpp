@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/AppMain.h"
@@ -466,7 +467,6 @@ TEST_F(AppTest, DriverExitStatus) {
   EXPECT_EQ(GetApplication(), nullptr);
 }
 
-// Another process holds the game's single-instance lock: the driver gives up at once.
 // Another start holds the save folder (here a lock taken by the test, answering as a
 // running game does): this start asks it to the front, tells the terminal in one line and
 // ends before its application exists, without opening the running game's log or reading
@@ -501,6 +501,48 @@ TEST_F(AppTest, DriverStopsWhenAnotherInstanceHoldsTheLock) {
   EXPECT_FALSE(log.Contains("Trying to Load Config file"));
   EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.log"), logText);
   EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.lua"), settings);
+}
+
+// A game of another build (another caption, so another window class) runs with this save
+// folder and holds its lock: this start ends as well, leaving the log and settings alone.
+TEST_F(AppTest, DriverStopsWhenAGameOfAnotherBuildHoldsTheSaveFolder) {
+  const std::string caption = "Pellavo : " + className_ + " this build";
+  const std::string saveFolder = GetSaveFolder();
+  plat::SetInstanceFolder(saveFolder);
+  plat::SingleInstance otherBuild(saveFolder + "kv.lock");
+  ASSERT_TRUE(otherBuild.Acquire());
+  const std::string logText = "the running game's log\n";
+  ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.log", logText));
+  std::filesystem::remove(saveFolder + "kv.lua");
+  bool created = false;
+  testing::internal::CaptureStderr();
+  const int status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
+                                                 const std::string& settingsPath, const std::string& logPath) {
+    created = true;
+    return new TestApp(instance, className, settingsPath, logPath);
+  });
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(created);
+  EXPECT_EQ(status, kExitFailedStart);
+  EXPECT_EQ(told, "Pellavo (another build of it) is already running with the save folder " + saveFolder +
+                      "; this start ends.\n");
+  EXPECT_FALSE(Log::Instance().IsOpen());
+  EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.log"), logText);
+  EXPECT_FALSE(testenv::FileExists(saveFolder + "kv.lua"));
+
+  // Once that game has ended, this build goes on to make its application (whose start
+  // here fails on purpose, so that the run ends at once).
+  otherBuild.Release();
+  plat::MessageQueue::Instance().Reset();
+  EXPECT_EQ(RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
+                                        const std::string& settingsPath, const std::string& logPath) {
+              created = true;
+              auto* app = new TestApp(instance, className, settingsPath, logPath);
+              app->initResult = false;
+              return app;
+            }),
+            kExitFailedStart);
+  EXPECT_TRUE(created);
 }
 
 TEST(SaveFolder, IsHovrikInTheApplicationDataFolderAndExists) {
