@@ -19,6 +19,7 @@
 #include "engine/core/Timer.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestEnv.h"
 
@@ -235,7 +236,7 @@ class HighscoreTest : public apptest::AppFixture {
 
   // Waits (in real time, for at most a hang guard) until every given-up worker has ended.
   static bool WorkersEnd() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20 * testenv::kHangGuardScale);
     while (WebRequest::Instance().AbandonedWorkers() != 0) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -401,7 +402,14 @@ TEST_F(HighscoreTest, ASlowServerIsGivenUpAfterThirtySecondsOfFrameTime) {
 TEST_F(HighscoreTest, QuittingEndsTheWait) {
   WaitingApp& app = MakeWaitingApp();
   app.closeOnFrame = 5;
-  LoopbackServer silent([](const std::string&) { return LoopbackServer::Reply{"", true}; }, 1);
+  ReplyGate never;  // the answer never comes, however many frames the quit takes to arrive
+  LoopbackServer silent(
+      [never](const std::string&) {
+        LoopbackServer::Reply reply = Ok("4711");
+        reply.gate = never;
+        return reply;
+      },
+      1);
   TestServer scores(silent.Port());
   EXPECT_EQ(scores.CreateUser("Anna", "oslo"), 0);
   EXPECT_TRUE(app.quitting);

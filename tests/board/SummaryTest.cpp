@@ -453,10 +453,13 @@ TEST_F(SummaryServerTest, ALevelWithoutASlotSendsNothing) {
 }
 
 TEST_F(SummaryServerTest, CleanupCutsASlowReplyWhileFramesKeepRunning) {
+  ReplyGate never;  // the scores never come: the server keeps the request busy until it is cut
   LoopbackServer server(
-      [](const std::string& head) -> LoopbackServer::Reply {
+      [never](const std::string& head) {
         if (head.find("Action=create_user") != std::string::npos) return Ok("4711");
-        return {"", true};  // never answers
+        LoopbackServer::Reply scores = Ok("Anna@oslo@12000");
+        scores.gate = never;
+        return scores;
       },
       4);
   UseServer(server);
