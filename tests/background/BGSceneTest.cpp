@@ -17,6 +17,7 @@
 #include "tests/background/BGTestSupport.h"
 #include "tests/background/LargeScene.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 
 namespace bgtest {
@@ -390,10 +391,10 @@ TEST_F(BGSceneTest, AHundredThousandEntryFileLoadsInOrder) {
   LogCapture log;
   const double start = ThreadSeconds();
   ASSERT_TRUE(scene.Load("scenes/big.lua"));
-  // A hang guard only: the load takes about half a second (bench_scene_load, in the
-  // README), a few under the sanitizers; ordering the lists after every entry, or numbering
+  // A hang guard only: the load takes about half a second (bench_scene_load, in
+  // docs/performance.md), a few under the sanitizers; ordering the lists after every entry, or numbering
   // each waypoint by a search of the whole list (17 s for 32,000 waypoints), takes minutes.
-  EXPECT_LT(ThreadSeconds() - start, 20.0);
+  EXPECT_LT(ThreadSeconds() - start, 20.0 * testenv::kHangGuardScale);
   EXPECT_FALSE(log.Contains("[MSG_WARNING]")) << "every list is below the bound";
 
   // The automatic numbers fill the gaps between the file's own first, then go on: every

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/core/Script.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/XTestClient.h"
 #include "tests/support/XvfbServer.h"
@@ -64,11 +65,11 @@ constexpr int kPlayHeight = 600;
 constexpr int kWideMargin = 80;
 
 // Hang guards only: how long the program may take to get somewhere, on a busy machine.
-constexpr auto kStartGuard = std::chrono::seconds(120);
-constexpr auto kStepGuard = std::chrono::seconds(60);
+constexpr auto kStartGuard = std::chrono::seconds(120 * testenv::kHangGuardScale);
+constexpr auto kStepGuard = std::chrono::seconds(60 * testenv::kHangGuardScale);
 // At most this long for one frame to show; a screen with nothing moving shows no new
 // frame, and the wait then simply ends.
-constexpr auto kFrameGuard = std::chrono::seconds(10);
+constexpr auto kFrameGuard = std::chrono::seconds(10 * testenv::kHangGuardScale);
 // An F3 press that no frame has taken by then is pressed again: one pressed in the first
 // 0.3 s of game time after the window got the keyboard is dropped by the game.
 constexpr auto kKeyRetry = std::chrono::seconds(3);

@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+#include "tests/support/HangGuard.h"
+
 namespace {
 
 int BindLoopback(std::uint16_t* port) {
@@ -108,7 +110,7 @@ bool LoopbackServer::Send(int fd, const Reply& reply, std::size_t from, std::siz
 
 bool LoopbackServer::HoldUntilOpen(int fd, const Reply& reply, bool fill) {
   // A hang guard: a test that never opens its gate gets its reply after 30 s.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * testenv::kHangGuardScale);
   static const char kFiller[] = "X-Held: 1\r\n";
   while (!stop_ && !reply.gate->WaitFor(100)) {
     if (std::chrono::steady_clock::now() > deadline) break;
@@ -126,7 +128,7 @@ void LoopbackServer::Pause(int milliseconds) {
 std::string LoopbackServer::ReadHead(int fd) {
   std::string head;
   // A hang guard: a client on a busy machine may be slow to send its head.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15 * testenv::kHangGuardScale);
   while (head.find("\r\n\r\n") == std::string::npos && !stop_ &&
          std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};

@@ -8,6 +8,7 @@
 
 #include "engine/swf/movie/movie_def_impl.h"
 #include "engine/swf/shape/morph_shape.h"
+#include "tests/support/HangGuard.h"
 #include "tests/swf/support/SwfTestDoubles.h"
 #include "tools/swfwriter/SwfWriter.h"
 
@@ -185,7 +186,7 @@ TEST(SwfMorphHostile, ShortEndShapesAndBadScales) {
   }
   EXPECT_TRUE(loaded.render.calls.empty());
   EXPECT_EQ(loaded.s->get_mesh(), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10 * testenv::kHangGuardScale));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/swf/movie/movie_def_impl.h"
 #include "engine/swf/shape/morph_shape.h"
 #include "engine/swf/shape/shape.h"
+#include "tests/support/HangGuard.h"
 #include "tests/swf/support/SwfTestDoubles.h"
 #include "tools/swfwriter/SwfWriter.h"
 
@@ -527,7 +528,7 @@ TEST(SwfShapeHostile, HugeShapesAndScalesFinishInBoundedTime) {
     for (float pixel_scale : {1.0f, 32768.0f, 1e-30f}) loaded.Draw(scale, pixel_scale);
   }
   EXPECT_LE(loaded.s->get_cached_meshes().size(), static_cast<size_t>(swf::limits::kMaxMeshesPerShape));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30 * testenv::kHangGuardScale));
 }
 
 // The body of a tag without its header.
@@ -588,7 +589,7 @@ TEST(SwfShapeHostile, EveryCutOfAShapeAndAMorphTagLoadsAndDraws) {
       s->point_test_local(50.0f, 50.0f);
     }
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30 * testenv::kHangGuardScale));
 }
 
 }  // namespace

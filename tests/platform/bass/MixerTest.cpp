@@ -12,6 +12,7 @@
 #include "platform/bass/Bass.h"
 #include "tests/platform/bass/MixerOutput.h"
 #include "tests/platform/bass/TestSounds.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -419,7 +420,7 @@ TEST_F(MixerTest, TheDeviceCallbackMixesAndThePauseSilencesIt) {
 
   // The audio thread pulls the mix in real time; a hang guard bounds the wait.
   auto waitFor = [&](auto done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20 * testenv::kHangGuardScale);
     while (!done(mixer.DeviceOutput()) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -15,6 +15,7 @@
 #include "platform/win32/SingleInstance.h"
 #include "platform/win32/WinUser.h"
 #include "tests/platform/win32/Win32TestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 
 extern char** environ;
@@ -32,7 +33,7 @@ int RunProbe(const std::string& folder, const std::string& className,
                              const_cast<char*>(className.c_str()), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20 * testenv::kHangGuardScale);
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -52,7 +53,7 @@ int RunProbe(const std::string& folder, const std::string& className,
 std::vector<Request> ServeFor(plat::SingleInstance& holder, size_t expected) {
   std::vector<Request> requests;
   holder.SetHandler([&](Request r) { requests.push_back(r); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20 * testenv::kHangGuardScale);
   while (requests.size() < expected && std::chrono::steady_clock::now() < deadline) {
     holder.ServeRequests();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

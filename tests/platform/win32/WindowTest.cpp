@@ -15,6 +15,7 @@
 #include "platform/win32/ShellApi.h"
 #include "platform/win32/WinUser.h"
 #include "tests/platform/win32/Win32TestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -484,7 +485,7 @@ TEST_F(WindowLayerTest, MessageBoxOnlyLogsWhenHeadless) {
                         MB_OK | MB_ICONINFORMATION),
             IDOK);
   Log::Instance().callback = nullptr;
-  EXPECT_LT(SDL_GetTicks() - start, 10000u) << "nothing waits for a click (a hang guard)";
+  EXPECT_LT(SDL_GetTicks() - start, 10000u * testenv::kHangGuardScale) << "nothing waits for a click (a hang guard)";
   ASSERT_EQ(LoggedLines().size(), 1u);
   EXPECT_NE(LoggedLines()[0].find("Unable to init DX8"), std::string::npos);
   EXPECT_NE(LoggedLines()[0].find("We had a problem."), std::string::npos);
