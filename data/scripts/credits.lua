@@ -1,7 +1,7 @@
 -- The lines of the credits screen, scrolling upwards without end. A line that starts
 -- with "#" is a big heading, one that starts with "*" a medium one; an empty string is a
--- blank line. The open libraries and the font the game is built with are named, with their
--- notices, in the README.
+-- blank line. The open libraries and the fonts the game uses are Debian's packages, which
+-- tools/setup.sh installs; their notices come with those packages.
 CREDITS = {
   "#Pellavo",
   "A match puzzle game with a fashion theme",
