@@ -47,7 +47,9 @@ swfw::EditText Field(int32_t width) {
   return e;
 }
 
-// A movie of font 1 and the field 2, loaded, and an instance of the field.
+// A movie of font 1 and the field 2, loaded, and an instance of the field. The field is
+// on no stage: its text is laid out on an account of the fixture's own, current while it
+// lives, as a movie's script would lay it out.
 struct LoadedField {
   explicit LoadedField(const swfw::EditText& edit, bool withFont = true) {
     swfw::Movie movie;
@@ -63,6 +65,9 @@ struct LoadedField {
     EXPECT_TRUE(field->get_member(swf::string(member), &v)) << member;
     return v;
   }
+  ~LoadedField() { swf::close_memory_account(account); }
+  swf::memory_account_id account = swf::open_memory_account(swf::limits::kMaxScriptBytesPerMovie);
+  swf::memory_account_scope current{account};
   swftest::SwfLogCapture log;
   swf::smart_ptr<swf::movie_def_impl> m;
   swf::edit_text_definition* def = nullptr;
@@ -334,6 +339,35 @@ TEST(EditTextTest, ALayoutStopsAtTheBoundOfItsMovie) {
   p.field->set_text_value("aaaaaaa");
   EXPECT_FALSE(p.field->is_layout_cut());
   EXPECT_EQ(LinesOf(p.field).size(), 8u);
+}
+
+// A field that outlives its movie (a script of another movie kept it) is laid out on the
+// account of the script that sets its text, and not at all while none is current: what it
+// holds is always bounded and given back.
+TEST(EditTextTest, AFieldOfAClosedMovieIsChargedToTheScriptThatSetsItsText) {
+  swftest::SwfLogCapture log;
+  PlacedField p(Field(1616));
+  ASSERT_NE(p.field, nullptr);
+  swf::smart_ptr<swf::edit_text_character> kept(p.field);
+  p.played.root = nullptr;  // the movie closes; the field lives on
+  {
+    swf::memory_account_scope none(0);
+    kept->set_text_value("aaaa");
+    EXPECT_EQ(kept->get_text_glyph_records().size(), 0);
+    EXPECT_EQ(kept->get_layout_bytes(), 0u);
+  }
+  const swf::memory_account_id other = swf::open_memory_account(swf::limits::kMaxScriptBytesPerMovie);
+  {
+    swf::memory_account_scope script(other);
+    kept->set_text_value("aaaaa");
+  }
+  const size_t layout = RecordBytes(3) + 2 * 2 * sizeof(swf::glyph_entry);
+  EXPECT_EQ(LinesOf(kept.get_ptr()).size(), 3u);
+  EXPECT_EQ(kept->get_layout_bytes(), layout);
+  EXPECT_EQ(swf::get_memory_account_bytes(other), layout);
+  kept = nullptr;
+  EXPECT_EQ(swf::get_memory_account_bytes(other), 0u);
+  swf::close_memory_account(other);
 }
 
 // A field draws only the glyphs that meet its box: lines past its bottom are left out.

@@ -159,6 +159,19 @@ TEST(SwfHostile, EveryCutOfTheSampleMoviesLoadsOrIsRefused) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60 * testenv::kHangGuardScale));
 }
 
+// A DefineText of runs of 255 glyphs of two bits each (a bit of glyph index, a bit of
+// advance): 64 bytes of the file make 255 glyphs of 8 bytes each in memory.
+Bytes TextOfTwoBitGlyphs(int runs) {
+  Bytes tag = {1, 0, 0x00, 0x00, 1, 1};  // id 1, an empty box, no matrix, 1 glyph bit, 1 advance bit
+  for (int i = 0; i < runs; ++i) {
+    tag.push_back(0x80);  // a style record of no change
+    tag.push_back(255);   // a run of 255 glyphs
+    tag.insert(tag.end(), 64, 0x55);
+  }
+  tag.push_back(0);
+  return swfw::Tag(swfw::kDefineText, tag);
+}
+
 struct HostileCase {
   const char* name;
   Bytes movie;
@@ -206,14 +219,16 @@ TEST(SwfHostile, Table) {
                  swfw::DefineBitsJPEG2(3, JpegClaiming(4000, 4000)), swfw::DefineBitsJPEG2(4, JpegClaiming(4000, 4000)),
                  swfw::DefineBitsJPEG3(5, JpegClaiming(4000, 4000), {}),
                  swfw::DefineBitsJPEG2(6, JpegClaiming(4000, 4000))}),
-       "bytes of decoded bitmaps, sounds and glyph outlines"},
+       "bytes of decoded bitmaps, sounds, glyph outlines and text runs"},
       {"lossless zip bomb into a small bitmap",
        OneFrame({swfw::DefineBitsLosslessRaw(1, true, 5, 16, 16, bomb_data)}), ""},
       {"lossless budget",
        OneFrame({swfw::DefineBitsLosslessRaw(1, true, 5, 4096, 4096, bomb_data),
                  swfw::DefineBitsLosslessRaw(2, true, 5, 4096, 4096, bomb_data),
                  swfw::DefineBitsLosslessRaw(3, true, 5, 4096, 4096, bomb_data)}),
-       "bytes of decoded bitmaps, sounds and glyph outlines"},
+       "bytes of decoded bitmaps, sounds, glyph outlines and text runs"},
+      {"a DefineText of 16 million glyphs in 4 MB", OneFrame({TextOfTwoBitGlyphs(66000)}),
+       "error: text_character::read -- the text's runs end at run"},
       {"broken jpeg", OneFrame({swfw::DefineBitsJPEG2(1, {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00})}),
        "internal error in jpeglib"},
       {"jpeg3 size past the tag", OneFrame({swfw::Tag(35, {1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xD8})}),
@@ -245,7 +260,7 @@ TEST(SwfHostile, Table) {
     swftest::SwfLogCapture log;
     auto start = std::chrono::steady_clock::now();
     swftest::LoadMovie(c.movie, "hostile.swf");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20 * testenv::kHangGuardScale)) << c.name;
     if (c.expected_line[0]) {
       EXPECT_TRUE(log.Contains(c.expected_line)) << c.name << "\n" << log.All();
     }
@@ -364,7 +379,7 @@ TEST(SwfHostile, SelfDoublingSpritesStopAtTheCharacterBound) {
     p.root->advance(0.1f);
     EXPECT_EQ(swf::get_live_character_count(), swf::limits::kMaxLiveCharacters);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20 * testenv::kHangGuardScale));
   EXPECT_EQ(swf::get_live_character_count(), 0);
 }
 
@@ -559,6 +574,16 @@ std::string StringObjectText(const HostilePlayer& run, const std::string& name) 
 swf::edit_text_character* Field(const HostilePlayer& run, const std::string& name) {
   return dynamic_cast<swf::edit_text_character*>(
       RootSprite(run)->get_display_list().get_character_by_name(swf::string(name.c_str())));
+}
+
+// The boxes that drawing a text of that many glyphs tests when the stage meets only the
+// first blocks of its first section: each section's box, the first section's blocks, and
+// the glyphs of the blocks that meet the stage.
+int64_t CullBoxesTested(int64_t glyphs, int64_t blocks_shown) {
+  const int64_t per_block = swf::glyph_cull_index::kGlyphsPerBlock;
+  const int64_t per_section = per_block * swf::glyph_cull_index::kBlocksPerSection;
+  const int64_t sections = (glyphs + per_section - 1) / per_section;
+  return sections + swf::glyph_cull_index::kBlocksPerSection + blocks_shown * per_block;
 }
 
 // The bytes a field's layout takes: its records and their glyph arrays.
@@ -770,7 +795,8 @@ const CountedOutcome kOutcomes[] = {
     // A field 2^29 twips wide shows one line of 131,072 glyphs, laid out once and whole;
     // each frame draws the 51 that meet the stage (placed at x = 400 twips, 900 font units
     // at a height of 240 twips apart, on a stage 11,000 twips wide) and leaves out the
-    // rest.
+    // rest, testing a box for each section of 4,096 glyphs, for the 64 blocks of the
+    // section that meets the stage, and for the glyphs of the block that does.
     {"a text field 2^29 twips wide given 128 KB of text", 8 * kMB,
      [](const HostilePlayer& run) {
        ASSERT_TRUE(run.root());
@@ -784,10 +810,12 @@ const CountedOutcome kOutcomes[] = {
        for (int f = 0; f < run.frames_played(); ++f) {
          EXPECT_EQ(run.frame(f).glyphs_drawn, shown) << "frame " << f;
          EXPECT_EQ(run.frame(f).glyphs_left_out, (128 << 10) - shown) << "frame " << f;
+         EXPECT_EQ(run.frame(f).glyph_boxes_tested, CullBoxesTested(128 << 10, 1)) << "frame " << f;
        }
      }},
     // A DefineText of a million glyphs 200 twips apart, placed at x = 400: each frame draws
-    // the 54 that meet the stage and leaves out the rest.
+    // the 54 that meet the stage and leaves out the rest, testing boxes as the wide field
+    // does.
     {"a DefineText of a million glyphs", 32 * kMB,
      [](const HostilePlayer& run) {
        ASSERT_TRUE(run.root());
@@ -795,6 +823,7 @@ const CountedOutcome kOutcomes[] = {
        for (int f = 0; f < run.frames_played(); ++f) {
          EXPECT_EQ(run.frame(f).glyphs_drawn, shown) << "frame " << f;
          EXPECT_EQ(run.frame(f).glyphs_left_out, 1000000 - shown) << "frame " << f;
+         EXPECT_EQ(run.frame(f).glyph_boxes_tested, CullBoxesTested(1000000, 1)) << "frame " << f;
        }
      }},
     // Twenty objects holding themselves and 64 KB each, dropped each frame: while the movie

@@ -183,6 +183,92 @@ TEST(TextTest, OnlyGlyphsThatCanShowAreDrawn) {
   }
 }
 
+// Drawing leaves out whole blocks and sections of glyphs at once, yet draws exactly the
+// glyphs whose own boxes meet the stage, however the text is turned, mirrored or
+// stretched: 30 lines of 100 glyphs (runs cross the blocks of 64), one line in a font
+// that is missing. The glyphs have no textures, so each draws its outline's box.
+TEST(TextTest, BlocksOfGlyphsAreLeftOutOnlyWhereNoneOfThemCanShow) {
+  constexpr int kLines = 30;
+  constexpr int kPerLine = 100;
+  constexpr int kMissingLine = 10;
+  swfw::Text text;
+  for (int line = 0; line < kLines; ++line) {
+    swfw::TextRecord run;
+    run.fontId = line == kMissingLine ? 9 : 1;
+    run.height = 1024;
+    run.x = 0;
+    run.y = static_cast<int16_t>(1000 + line * 1000);
+    for (int k = 0; k < kPerLine; ++k) run.glyphs.push_back({static_cast<uint32_t>((k + line) % 3 == 0), 600});
+    text.records.push_back(std::move(run));
+  }
+  swftest::SwfLogCapture log;
+  LoadedText l(swfw::DefineText(swfw::kDefineText2, 2, text));
+  ASSERT_NE(l.t, nullptr);
+  swf::font* f = l.m->get_font(1);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < f->get_glyph_count(); ++i) f->set_cached_glyph(i, swf::cached_glyph());
+  swf::smart_ptr<swf::character> instance(l.t->create_character_instance(nullptr, 2));
+
+  // The glyphs' boxes under the matrix that meet the stage of 20000 x 15000 twips.
+  const swf::rect stage{0.0f, 20000.0f, 0.0f, 15000.0f};
+  auto shown_under = [&](const swf::matrix& m) {
+    int64_t shown = 0;
+    for (int line = 0; line < kLines; ++line) {
+      if (line == kMissingLine) continue;
+      for (int k = 0; k < kPerLine; ++k) {
+        const bool second = (k + line) % 3 == 0;  // glyph 1: 300 x 500, else 400 x 700
+        const float x = k * 600.0f;
+        const float y = 1000.0f + line * 1000.0f;
+        const swf::rect local{x, x + (second ? 300.0f : 400.0f), y - (second ? 500.0f : 700.0f), y};
+        swf::rect on_stage;
+        on_stage.enclose_transformed_rect(m, local);
+        if (!(on_stage.m_x_max < stage.m_x_min || on_stage.m_x_min > stage.m_x_max ||
+              on_stage.m_y_max < stage.m_y_min || on_stage.m_y_min > stage.m_y_max)) {
+          ++shown;
+        }
+      }
+    }
+    return shown;
+  };
+  struct Case {
+    const char* name;
+    float x_scale, y_scale, angle, tx, ty;
+  };
+  const Case cases[] = {
+      {"moved left and down", 1.0f, 1.0f, 0.0f, -3000.0f, 2000.0f},
+      {"turned a quarter", 1.0f, 1.0f, 1.5707964f, 20000.0f, -5000.0f},
+      {"mirrored", -1.0f, 1.0f, 0.0f, 25000.0f, 0.0f},
+      {"turned, mirrored and stretched", -0.7f, 1.6f, 0.5f, 30000.0f, 0.0f},
+      {"shrunk onto the stage whole", 0.2f, 0.2f, 0.0f, 100.0f, 100.0f},
+      {"far off the stage", 1.0f, 1.0f, 0.0f, -1.0e6f, 0.0f},
+  };
+  constexpr int64_t kDrawable = (kLines - 1) * kPerLine;
+  int partly_shown = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::matrix m;
+    m.set_scale_rotation(c.x_scale, c.y_scale, c.angle);
+    m.m_[0][2] = c.tx;
+    m.m_[1][2] = c.ty;
+    instance->set_matrix(m);
+    const int64_t drawn = swf::get_glyphs_drawn_count();
+    const int64_t left_out = swf::get_glyphs_left_out_count();
+    const int64_t tested = swf::get_glyph_boxes_tested_count();
+    swf::render::begin_frame(swf::rgba(), 0, 0, 200, 150, stage.m_x_min, stage.m_x_max, stage.m_y_min, stage.m_y_max);
+    instance->display();
+    swf::render::end_frame();
+    const int64_t want = shown_under(m);
+    if (want > 0 && want < kDrawable) ++partly_shown;
+    EXPECT_EQ(swf::get_glyphs_drawn_count() - drawn, want);
+    EXPECT_EQ(swf::get_glyphs_left_out_count() - left_out, kDrawable - want);
+    if (want == 0) {
+      EXPECT_EQ(swf::get_glyph_boxes_tested_count() - tested, 1);  // the one section's box
+    }
+  }
+  EXPECT_EQ(partly_shown, 4);  // the first four cases show some of the glyphs, not all
+  EXPECT_EQ(log.Count("error: text style with undefined font; font_id = 9\n"), 1u) << log.All();
+}
+
 // A run keeps one glyph in place and more on the heap, grows as the player's arrays do,
 // and a copy takes just the room it needs.
 TEST(TextTest, GlyphArraysKeepOneGlyphInPlace) {

@@ -245,7 +245,7 @@ void movie_def_impl::add_bitmap_info(bitmap_info* bi) { m_bitmap_list.push_back(
 
 bool movie_def_impl::charge_decoded_bytes(size_t bytes) {
   if (bytes > limits::kMaxDecodedBytesPerMovie - m_decoded_bytes) {
-    log_error("error: movie holds more than %zu bytes of decoded bitmaps, sounds and glyph outlines; part skipped\n",
+    log_error("error: movie holds more than %zu bytes of decoded bitmaps, sounds, glyph outlines and text runs; part skipped\n",
               limits::kMaxDecodedBytesPerMovie);
     return false;
   }

@@ -248,10 +248,19 @@ void edit_text_character::lay_out_text() {
   // in a loop ends with it.
   charge_action_budget(m_text.length() / limits::kLaidOutTextBytesPerBudgetUnit);
   m_text_glyph_records.clear();
+  m_cull_index.clear();
   m_layout_held.release();
   m_layout_cut = false;
   edit_text_definition& d = *m_def;
   if (d.m_font == nullptr) return;
+
+  // The layout is charged to the field's movie; a field that outlived its movie (a script
+  // of another movie kept it) is charged to the movie whose script sets its text, and
+  // with neither it is not laid out: nothing would bound what it holds.
+  movie_root* root = get_root();
+  memory_account_id account = root ? root->get_memory_account() : 0;
+  if (!is_memory_account_open(account)) account = get_current_memory_account();
+  if (!is_memory_account_open(account)) return;
 
   if (d.m_font->get_glyph_count() == 0) {
     font* substitute = nullptr;
@@ -271,8 +280,6 @@ void edit_text_character::lay_out_text() {
   }
   font* f = d.m_font.get_ptr();
 
-  movie_root* root = get_root();
-  const memory_account_id account = root ? root->get_memory_account() : 0;
   int lines = 0;
   size_t glyph_bytes = 0;
   rect measured_box;
@@ -308,7 +315,14 @@ void edit_text_character::lay_out_text() {
   });
   size_t held = static_cast<size_t>(m_text_glyph_records.capacity()) * sizeof(glyph_record);
   for (const glyph_record& record : m_text_glyph_records) held += record.m_glyphs.heap_bytes();
-  m_layout_held.grow(account, held);
+  if (!m_layout_held.grow(account, held)) {
+    // The account was measured before; what it refuses now is not kept uncounted.
+    m_text_glyph_records.clear();
+    log_error("error: the text field '%s' would hold more than the %zu bytes its movie may; it is not laid out\n",
+              d.m_variable_name.c_str(), limits::kMaxScriptBytesPerMovie);
+    m_layout_cut = true;
+    return;
+  }
   if (!whole) {
     m_layout_cut = true;
     log_error("error: the text field '%s' would hold more than the %zu bytes its movie may; its layout stops at "
@@ -359,7 +373,7 @@ void edit_text_character::display() {
   box.m_x_max = std::max(r.m_x_min, r.m_x_max);
   box.m_y_min = std::min(r.m_y_min, r.m_y_max);
   box.m_y_max = std::max(r.m_y_min, r.m_y_max);
-  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def, &box);
+  draw_glyph_records(matrix(), this, m_text_glyph_records, m_def->m_root_def, &m_cull_index, &box);
   do_display_callback();
 }
 

@@ -101,6 +101,7 @@ class edit_text_character : public character {
 
   smart_ptr<edit_text_definition> m_def;
   array<glyph_record> m_text_glyph_records;
+  glyph_cull_index m_cull_index;
   string m_text;
   rect m_text_bounding_box;
   int m_layout_count = 0;

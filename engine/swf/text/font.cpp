@@ -236,10 +236,22 @@ const cached_glyph& font::cached_glyph_of(int glyph_index) const {
   return m_cached_glyphs[glyph_index];
 }
 
+namespace {
+int64_t g_glyph_texture_changes = 0;
+}  // namespace
+
 void font::set_cached_glyph(int glyph_index, const cached_glyph& glyph) {
   if (glyph_index < 0 || glyph_index >= m_cached_glyphs.size()) return;
   m_cached_glyphs[glyph_index] = glyph;
+  ++g_glyph_texture_changes;
 }
+
+void font::set_cached_glyph_nominal_size(int size) {
+  m_cached_glyph_nominal_size = size;
+  ++g_glyph_texture_changes;
+}
+
+int64_t font::get_glyph_texture_changes() { return g_glyph_texture_changes; }
 
 // ---- loaders --------------------------------------------------------------------------
 

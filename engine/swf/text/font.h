@@ -66,7 +66,10 @@ class font : public resource {
   const cached_glyph& cached_glyph_of(int glyph_index) const;
   void set_cached_glyph(int glyph_index, const cached_glyph& glyph);
   int get_cached_glyph_nominal_size() const { return m_cached_glyph_nominal_size; }
-  void set_cached_glyph_nominal_size(int size) { m_cached_glyph_nominal_size = size; }
+  void set_cached_glyph_nominal_size(int size);
+  // Changes to any font's glyph textures in this process so far: what was worked out from
+  // the glyphs' quads (the boxes of text runs) is worked out again when it moves.
+  static int64_t get_glyph_texture_changes();
 
   const char* get_name() const { return m_name; }
   bool is_unicode() const { return m_unicode; }

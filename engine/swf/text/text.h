@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/swf/base/array.h"
 #include "engine/swf/base/records.h"
@@ -87,6 +88,51 @@ struct glyph_record {
   glyph_array m_glyphs;
 };
 
+// The glyphs of a list of runs cut into blocks of 64 (a block may span runs), and the
+// blocks into sections of 64, each with a box that holds whatever its glyphs can draw,
+// in the coordinates of the runs. Drawing tests a section's box first and looks inside
+// only where it can show, so text far off the stage or outside its field costs a test a
+// section rather than one a glyph. Built at the first draw; built again when the owner
+// lays its runs out anew (clear) or when a font's glyph textures change.
+class glyph_cull_index {
+ public:
+  static constexpr int kGlyphsPerBlock = 64;
+  static constexpr int kBlocksPerSection = 64;
+
+  // Where a block starts: its run, its first glyph in the run and the pen there (the
+  // run's offsets taken).
+  struct block {
+    int m_record = 0;
+    int m_glyph = 0;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    int m_glyphs = 0;    // glyphs of the block, drawn or not
+    int m_drawable = 0;  // glyphs that draw something
+    rect m_box;          // meaningful while m_drawable > 0
+  };
+  struct section {
+    int m_first_block = 0;
+    int m_blocks = 0;
+    int m_drawable = 0;
+    rect m_box;
+  };
+
+  void clear();
+  // Builds the index when it does not match the runs; resolves the runs' fonts on the way
+  // (a font that is missing is logged once, and its run skipped, as drawing does).
+  void update(array<glyph_record>& records, movie_definition_sub* root_def);
+
+  const std::vector<block>& blocks() const { return m_blocks; }
+  const std::vector<section>& sections() const { return m_sections; }
+
+ private:
+  std::vector<block> m_blocks;
+  std::vector<section> m_sections;
+  bool m_built = false;
+  int m_records = 0;
+  int64_t m_texture_changes = 0;
+};
+
 // Static text (DefineText, DefineText2): glyph runs placed by the text's own matrix.
 class text_character : public character_def {
  public:
@@ -108,21 +154,25 @@ class text_character : public character_def {
   rect m_rect;
   matrix m_matrix;
   array<glyph_record> m_text_glyph_records;
+  glyph_cull_index m_cull_index;
 };
 
 // Draws glyph runs for an instance under the given matrix: each glyph from its texture
 // when the text is small enough on screen, else from its outline; a missing glyph as an
 // empty box. Only glyphs that can show are drawn: a glyph whose box lies wholly outside
 // the part of the stage the frame shows (render::get_frame_shown_rect), or outside the
-// box given (a text field's own, in the coordinates of the runs), is left out, so a
-// frame's text drawing is bounded by what is on screen, not by the length of the text.
+// box given (a text field's own, in the coordinates of the runs), is left out. The index
+// (the runs' own, kept by their owner) leaves out whole blocks and sections of them, so
+// a frame's text drawing is bounded by what is on screen, not by the length of the text.
 void draw_glyph_records(const matrix& m, character* inst, array<glyph_record>& records,
-                        movie_definition_sub* root_def, const rect* box = nullptr);
+                        movie_definition_sub* root_def, glyph_cull_index* index, const rect* box = nullptr);
 
-// Glyphs drawn by draw_glyph_records in this process so far, and glyphs it left out as
-// they could not show (tests and benchmarks count them).
+// Glyphs drawn by draw_glyph_records in this process so far, glyphs it left out as they
+// could not show, and the boxes it tested (a section's, a block's or a glyph's): the work
+// of drawing text, which tests and benchmarks count.
 int64_t get_glyphs_drawn_count();
 int64_t get_glyphs_left_out_count();
+int64_t get_glyph_boxes_tested_count();
 
 // The static text tag loader: DefineText (11) and DefineText2 (33).
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);

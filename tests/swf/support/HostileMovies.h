@@ -79,6 +79,7 @@ struct HostileStep {
   int64_t primitives_drawn = 0;      // triangles and lines the device was asked to draw
   int64_t glyphs_drawn = 0;          // glyphs of text drawn, and left out as they could not show
   int64_t glyphs_left_out = 0;
+  int64_t glyph_boxes_tested = 0;    // boxes of glyphs, blocks and sections tested to find them
   std::vector<SwfLogCapture::Line> lines;  // the player's log lines of the step
 };
 

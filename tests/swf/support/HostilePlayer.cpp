@@ -81,6 +81,7 @@ void HostilePlayer::Step(const std::function<void(HostileStep&)>& work, const st
   const int builds = swf::shape_mesh::get_build_count();
   const int64_t glyphs_drawn = swf::get_glyphs_drawn_count();
   const int64_t glyphs_left_out = swf::get_glyphs_left_out_count();
+  const int64_t glyph_boxes_tested = swf::get_glyph_boxes_tested_count();
   const double cpu_start = ThreadMilliseconds();
   const auto wall_start = std::chrono::steady_clock::now();
   work(s);
@@ -89,6 +90,7 @@ void HostilePlayer::Step(const std::function<void(HostileStep&)>& work, const st
   s.meshes_built = swf::shape_mesh::get_build_count() - builds;
   s.glyphs_drawn = swf::get_glyphs_drawn_count() - glyphs_drawn;
   s.glyphs_left_out = swf::get_glyphs_left_out_count() - glyphs_left_out;
+  s.glyph_boxes_tested = swf::get_glyph_boxes_tested_count() - glyph_boxes_tested;
   s.live_textures = device_->render->live_texture_count();
   if (device_->device) {
     for (const d3d8::RecordedCall& call : device_->device->Calls()) s.primitives_drawn += call.primitiveCount;
