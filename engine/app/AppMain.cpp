@@ -11,9 +11,9 @@
 
 namespace {
 constexpr uint32_t kWindowWidth = 800;
+constexpr uint32_t kWindowHeight = 600;
 // The lock file beside the log that one running game holds, whatever its build.
 constexpr const char* kFolderLockName = "kv.lock";
-constexpr uint32_t kWindowHeight = 600;
 
 // The game's name as the caption begins ("Pellavo : v1.07 ..." gives "Pellavo").
 std::string TitleOf(const std::string& caption) {

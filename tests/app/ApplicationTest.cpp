@@ -467,6 +467,25 @@ TEST_F(AppTest, DriverExitStatus) {
   EXPECT_EQ(GetApplication(), nullptr);
 }
 
+// A start while another game holds the save folder: whether it made its application, its
+// exit status and what it told the terminal.
+struct RefusedStart {
+  bool created = false;
+  int status = 0;
+  std::string told;
+};
+RefusedStart StartWhileHeld(const std::string& caption) {
+  RefusedStart start;
+  testing::internal::CaptureStderr();
+  start.status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
+                                             const std::string& settingsPath, const std::string& logPath) {
+    start.created = true;
+    return new TestApp(instance, className, settingsPath, logPath);
+  });
+  start.told = testing::internal::GetCapturedStderr();
+  return start;
+}
+
 // Another start holds the save folder (here a lock taken by the test, answering as a
 // running game does): this start asks it to the front, tells the terminal in one line and
 // ends before its application exists, without opening the running game's log or reading
@@ -482,19 +501,12 @@ TEST_F(AppTest, DriverStopsWhenAnotherInstanceHoldsTheLock) {
   ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.log", logText));
   ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.lua", settings));
   LogCapture log;
-  bool created = false;
-  testing::internal::CaptureStderr();
-  const int status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
-                                                 const std::string& settingsPath, const std::string& logPath) {
-    created = true;
-    return new TestApp(instance, className, settingsPath, logPath);
-  });
-  const std::string told = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(created);
-  EXPECT_EQ(status, kExitFailedStart);
+  const RefusedStart start = StartWhileHeld(caption);
+  EXPECT_FALSE(start.created);
+  EXPECT_EQ(start.status, kExitFailedStart);
   EXPECT_TRUE(log.Contains("Already one instance of game running!"));
-  EXPECT_EQ(told, "Pellavo is already running with the save folder " + saveFolder +
-                      "; that game was asked to come to the front, and this start ends.\n");
+  EXPECT_EQ(start.told, "Pellavo is already running with the save folder " + saveFolder +
+                            "; that game was asked to come to the front, and this start ends.\n");
   // The running one was asked to come to the front, once.
   EXPECT_EQ(other.RequestsReceived(), 1u);
   EXPECT_FALSE(Log::Instance().IsOpen());
@@ -514,18 +526,11 @@ TEST_F(AppTest, DriverStopsWhenAGameOfAnotherBuildHoldsTheSaveFolder) {
   const std::string logText = "the running game's log\n";
   ASSERT_TRUE(testenv::WriteFile(saveFolder + "kv.log", logText));
   std::filesystem::remove(saveFolder + "kv.lua");
-  bool created = false;
-  testing::internal::CaptureStderr();
-  const int status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
-                                                 const std::string& settingsPath, const std::string& logPath) {
-    created = true;
-    return new TestApp(instance, className, settingsPath, logPath);
-  });
-  const std::string told = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(created);
-  EXPECT_EQ(status, kExitFailedStart);
-  EXPECT_EQ(told, "Pellavo (another build of it) is already running with the save folder " + saveFolder +
-                      "; this start ends.\n");
+  const RefusedStart start = StartWhileHeld(caption);
+  EXPECT_FALSE(start.created);
+  EXPECT_EQ(start.status, kExitFailedStart);
+  EXPECT_EQ(start.told, "Pellavo (another build of it) is already running with the save folder " + saveFolder +
+                            "; this start ends.\n");
   EXPECT_FALSE(Log::Instance().IsOpen());
   EXPECT_EQ(testenv::ReadFile(saveFolder + "kv.log"), logText);
   EXPECT_FALSE(testenv::FileExists(saveFolder + "kv.lua"));
@@ -534,6 +539,7 @@ TEST_F(AppTest, DriverStopsWhenAGameOfAnotherBuildHoldsTheSaveFolder) {
   // here fails on purpose, so that the run ends at once).
   otherBuild.Release();
   plat::MessageQueue::Instance().Reset();
+  bool created = false;
   EXPECT_EQ(RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
                                         const std::string& settingsPath, const std::string& logPath) {
               created = true;

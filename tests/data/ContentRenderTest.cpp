@@ -140,6 +140,15 @@ class ContentRenderTest : public ScreenFrameTest {
     Frames(1);
   }
 
+  // The popup, enabled, offers the head, upper and lower pieces of those numbers.
+  static void OfferPieces(int head, int upper, int lower) {
+    flowtest::RunScript("local popup = GetFashionPopup()\n"
+                        "popup:Enable(true)\n"
+                        "popup:SetItem(1, 'head', " + std::to_string(head) + ")\n"
+                        "popup:SetItem(2, 'upper', " + std::to_string(upper) + ")\n"
+                        "popup:SetItem(3, 'lower', " + std::to_string(lower) + ")\n");
+  }
+
   static void PixelRect(const ui::UIWidget* widget, int& x0, int& y0, int& x1, int& y1) {
     const math::Vec2 at = widget->GetPosition(), size = widget->GetSize();
     x0 = static_cast<int>(at.x * 800.0f);
@@ -412,11 +421,7 @@ TEST_F(ContentRenderTest, ThePopupsPiecesFillTheirBoxesAndAHoveredOneReadsAsOne)
   ASSERT_NO_FATAL_FAILURE(ShowFashionPopup(&panel));
   const Bitmap empty = FrameWithScreenshot("popup_empty");
   // A short piece of each slot: the bob, a top, the short skirt.
-  flowtest::RunScript("local popup = GetFashionPopup()\n"
-                      "popup:Enable(true)\n"
-                      "popup:SetItem(1, 'head', 1)\n"
-                      "popup:SetItem(2, 'upper', 2)\n"
-                      "popup:SetItem(3, 'lower', 5)\n");
+  OfferPieces(1, 2, 5);
   Frames(1);
   const Bitmap resting = FrameWithScreenshot("popup_resting");
   // Each offer in turn under the mouse for half a second: grown to its full size.
@@ -658,11 +663,7 @@ TEST_F(ContentRenderTest, AGrownPieceOfThePopupKeepsInsideItsFramesInnerArea) {
   ASSERT_NO_FATAL_FAILURE(ShowFashionPopup(&panel));
   const Bitmap empty = FrameWithScreenshot("popup_frames");
   // A piece of each slot, others than the first popup test's.
-  flowtest::RunScript("local popup = GetFashionPopup()\n"
-                      "popup:Enable(true)\n"
-                      "popup:SetItem(1, 'head', 3)\n"
-                      "popup:SetItem(2, 'upper', 4)\n"
-                      "popup:SetItem(3, 'lower', 6)\n");
+  OfferPieces(3, 4, 6);
   // The frame's picture: its rim is the outer 4 of its 128 pixels, inside its rounded outline.
   vfs::File bytes;
   ASSERT_TRUE(vfs::VFS::Instance().LoadFile("hana/item_box.png", bytes));

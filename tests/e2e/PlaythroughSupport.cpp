@@ -15,6 +15,8 @@
 #include "engine/app/GameFlowManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIWidget.h"
+#include "game/board/KivHelp.h"
+#include "game/board/KivWell.h"
 
 namespace playtest {
 
@@ -212,6 +214,37 @@ bool Driver::Click(const std::string& panel, const std::string& widget) {
   return ClickAt(x, y);
 }
 
+bool Driver::DismissPopups(int limit, const PopupHooks& hooks) {
+  for (int i = 0; i < limit; ++i) {
+    if (Shown("trophy_popup", "trophy_popup_close")) {
+      if (hooks.trophy) hooks.trophy();
+      if (!Click("trophy_popup", "trophy_popup_close") || !Frames(20)) return false;
+      continue;
+    }
+    if (KivHelp* help = KivHelp::Existing(); help && help->ShowsHint()) {
+      if (hooks.tip) {
+        if (const std::optional<bool> dealt = hooks.tip(*help)) {
+          if (!*dealt) return false;
+          continue;
+        }
+      }
+      // The player reads the tip, then clicks it away.
+      if (!Frames(30) || !ClickAt(400.0f, 590.0f) || !Frames(10)) return false;
+      continue;
+    }
+    if (Shown("prompt_dlg", "prompt_ok")) {
+      if (!Click("prompt_dlg", "prompt_ok")) return false;
+      continue;
+    }
+    if (Shown("intro_dlg", "intro_ok")) {
+      if (!Click("intro_dlg", "intro_ok")) return false;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 // --- Looking ---
 
 ui::UIWidget* Driver::Find(const std::string& panel, const std::string& widget) {
@@ -244,6 +277,12 @@ void Driver::CentreOf(const ui::UIWidget* widget, float& x, float& y) {
 }
 
 std::string Driver::CurrentState() { return gameflow::GameFlowManager::Instance().GetCurrentStateName(); }
+
+void Driver::CellCentre(KivWell& board, const std::pair<int, int>& cell, float& x, float& y) {
+  const math::Vec2 at = board.CellToScreen(cell.first, cell.second) + board.GetCellSize() * 0.5f;
+  x = at.x * kPlayWidth;
+  y = at.y * kPlayHeight;
+}
 
 bool Driver::Settled(const std::string& state) {
   gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();

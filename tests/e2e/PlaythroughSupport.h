@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/shell/KivApp.h"
@@ -27,6 +29,8 @@ class FakeClock;
 namespace ui {
 class UIWidget;
 }
+class KivHelp;
+class KivWell;
 
 namespace playtest {
 
@@ -70,6 +74,16 @@ class Driver {
   bool Key(uint8_t scanCode);
   // Clicks a widget at its centre; false (with a failure) when it is missing or hidden.
   bool Click(const std::string& panel, const std::string& widget);
+  // Clicks away what covers the board, as a player does: trophy popups, tips (read for a
+  // moment first), prompts and the intro. True once nothing does; false when the game
+  // ended, a click failed or they still stood after `limit` rounds. `trophy` runs before
+  // each trophy popup is closed; `tip`, given an open tip, may deal with it itself: it
+  // answers nothing to leave it to the driver, else whether that went well.
+  struct PopupHooks {
+    std::function<void()> trophy;
+    std::function<std::optional<bool>(KivHelp&)> tip;
+  };
+  bool DismissPopups(int limit, const PopupHooks& hooks = {});
 
   // --- Looking at the screens (either thread, on the driver's turn) ---
   // A widget found by name in a panel of the UI manager (the panel itself by its own
@@ -81,6 +95,8 @@ class Driver {
   static std::string TextOf(const std::string& panel, const std::string& widget);
   // The widget's centre in play-area pixels.
   static void CentreOf(const ui::UIWidget* widget, float& x, float& y);
+  // The centre of a board's cell (column, row) in play-area pixels.
+  static void CellCentre(KivWell& board, const std::pair<int, int>& cell, float& x, float& y);
   static std::string CurrentState();
   // The state is current and no screen transition runs.
   static bool Settled(const std::string& state);

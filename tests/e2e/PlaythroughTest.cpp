@@ -38,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -321,6 +322,8 @@ class Player {
     EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
     EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(game->GetBoard(), board) << "the same level goes on";
+    // The game's clock moves by the driver's fixed frame time (kFrameMs a frame), not by
+    // the machine's: the two frames since the answer move it by about 0.08 s.
     EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
     EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
         << "the clock does not run on";
@@ -370,35 +373,19 @@ class Player {
   }
 
   // Clicks away what covers the board: tips, trophy popups, prompts. True once nothing
-  // does.
+  // does. Trophies are counted; the first tip open over a level in play is looked at
+  // under the pause card.
   bool DismissPopups(int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (Driver::Shown("trophy_popup", "trophy_popup_close")) {
-        ++trophiesSeen_;
-        if (!driver_.Click("trophy_popup", "trophy_popup_close") || !driver_.Frames(20)) return false;
-        continue;
+    Driver::PopupHooks hooks;
+    hooks.trophy = [this] { ++trophiesSeen_; };
+    hooks.tip = [this](KivHelp& help) -> std::optional<bool> {
+      if (pauseCard_.width <= 0 || tipUnderCardSeen_ || !Driver::Settled("game") || Game()->IsPaused()) {
+        return std::nullopt;
       }
-      if (KivHelp* help = KivHelp::Existing(); help && help->ShowsHint()) {
-        if (pauseCard_.width > 0 && !tipUnderCardSeen_ && Driver::Settled("game") && !Game()->IsPaused()) {
-          PauseOverTip(*help);
-          if (::testing::Test::HasFatalFailure()) return false;
-          continue;
-        }
-        // The player reads the tip, then clicks it away.
-        if (!driver_.Frames(30) || !driver_.ClickAt(400.0f, 590.0f) || !driver_.Frames(10)) return false;
-        continue;
-      }
-      if (Driver::Shown("prompt_dlg", "prompt_ok")) {
-        if (!driver_.Click("prompt_dlg", "prompt_ok")) return false;
-        continue;
-      }
-      if (Driver::Shown("intro_dlg", "intro_ok")) {
-        if (!driver_.Click("intro_dlg", "intro_ok")) return false;
-        continue;
-      }
-      return true;
-    }
-    return false;
+      PauseOverTip(help);
+      return !::testing::Test::HasFatalFailure();
+    };
+    return driver_.DismissPopups(limit, hooks);
   }
 
   // The pause card over an open tip: the tip stays (under the card) and none of it covers
@@ -494,12 +481,6 @@ class Player {
     return bar && Driver::Shown(bar) && bar->GetProgress() >= 1.0f;
   }
 
-  static void CellCentre(KivWell& board, const std::pair<int, int>& cell, float& x, float& y) {
-    const math::Vec2 at = board.CellToScreen(cell.first, cell.second) + board.GetCellSize() * 0.5f;
-    x = at.x * 800.0f;
-    y = at.y * 600.0f;
-  }
-
   // Plays the current level to its end and through its summary and popups: with `play`
   // the player drags the chains the level player finds; with `cast` the first full
   // "match" bar is clicked and the spell cast on a flower. Returns once the next level
@@ -568,7 +549,7 @@ class Player {
         EXPECT_GT(Brightest(ready.At(int(bx), int(by))), 200) << std::hex << ready.At(int(bx), int(by));
         const int32_t zen = game->GetZen(1);
         ASSERT_TRUE(driver_.Click("in_game", "specials_001"));
-        CellCentre(*board, chain.front(), x, y);
+        Driver::CellCentre(*board, chain.front(), x, y);
         ASSERT_TRUE(driver_.ClickAt(x, y));
 
         EXPECT_LT(game->GetZen(1), zen) << "the cast spell spent its charge";
@@ -576,11 +557,11 @@ class Player {
         ++result.moves;
         continue;
       }
-      CellCentre(*board, chain.front(), x, y);
+      Driver::CellCentre(*board, chain.front(), x, y);
       ASSERT_TRUE(driver_.PointerTo(x, y));
       ASSERT_TRUE(driver_.Press(true));
       for (const auto& cell : chain) {
-        CellCentre(*board, cell, x, y);
+        Driver::CellCentre(*board, cell, x, y);
         ASSERT_TRUE(driver_.PointerTo(x, y));
       }
       ASSERT_TRUE(driver_.Press(false));

@@ -156,34 +156,7 @@ class Photographer {
   }
 
   // Tips, prompts and trophies are read and clicked away, as a player does.
-  bool DismissPopups() {
-    for (int i = 0; i < 200; ++i) {
-      if (Driver::Shown("trophy_popup", "trophy_popup_close")) {
-        if (!driver_.Click("trophy_popup", "trophy_popup_close") || !driver_.Frames(20)) return false;
-        continue;
-      }
-      if (KivHelp* help = KivHelp::Existing(); help && help->ShowsHint()) {
-        if (!driver_.Frames(30) || !driver_.ClickAt(400.0f, 590.0f) || !driver_.Frames(10)) return false;
-        continue;
-      }
-      if (Driver::Shown("prompt_dlg", "prompt_ok")) {
-        if (!driver_.Click("prompt_dlg", "prompt_ok")) return false;
-        continue;
-      }
-      if (Driver::Shown("intro_dlg", "intro_ok")) {
-        if (!driver_.Click("intro_dlg", "intro_ok")) return false;
-        continue;
-      }
-      return true;
-    }
-    return Fail("the popups to close");
-  }
-
-  static void CellCentre(KivWell& board, const std::pair<int, int>& cell, float& x, float& y) {
-    const math::Vec2 at = board.CellToScreen(cell.first, cell.second) + board.GetCellSize() * 0.5f;
-    x = at.x * 800.0f;
-    y = at.y * 600.0f;
-  }
+  bool DismissPopups() { return driver_.DismissPopups(200) || Fail("the popups to close"); }
 
   // A chain the level player finds, dragged with the button down; the longest shows best.
   bool HoldAChain(KivWell& board) {
@@ -194,10 +167,10 @@ class Photographer {
     }
     float x = 0.0f;
     float y = 0.0f;
-    CellCentre(board, chain.front(), x, y);
+    Driver::CellCentre(board, chain.front(), x, y);
     if (!driver_.PointerTo(x, y) || !driver_.Press(true)) return Fail("the press on the first flower");
     for (const auto& cell : chain) {
-      CellCentre(board, cell, x, y);
+      Driver::CellCentre(board, cell, x, y);
       if (!driver_.PointerTo(x, y)) return Fail("the drag");
     }
     return true;
