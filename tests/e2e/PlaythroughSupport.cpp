@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/app/AppMain.h"
 #include "engine/app/GameApp.h"
 #include "engine/core/Random.h"
 #include "platform/bass/RecordingBackend.h"
+#include "platform/win32/MessageQueue.h"
 #include "platform/win32/Time.h"
 #include "engine/app/GameFlowManager.h"
 #include "engine/ui/UIManager.h"
@@ -376,6 +378,30 @@ std::vector<ScoreBoard::Entry> ScoreBoard::Scores() {
 void ScoreBoard::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   scores_.clear();
+}
+
+int RunDrivenGame(const std::string& caption, bass::RecordingBackend& sound, uint32_t seed, uint32_t frameMs,
+                  int64_t maxFrames, const std::function<void(Driver&)>& play, int64_t* frames) {
+  plat::MessageQueue::Instance().Reset();
+  win32::FakeClock clock;
+  win32::FakeSleeper sleeper(&clock);
+  plat::ScriptedEventSource source;
+  num::Random::Instance().Seed(seed);
+  num::CSRand(seed);
+  Driver driver(source);
+  driver.SetFrameMilliseconds(frameMs);
+  std::thread playing([&] {
+    play(driver);
+    driver.Finish();
+  });
+  const int status = RunApplication(caption, [&](HINSTANCE instance, const std::string& className,
+                                                 const std::string& settingsPath, const std::string& logPath) {
+    return new DrivenApp(instance, className, settingsPath, logPath, driver, clock, source, sound, maxFrames, seed);
+  });
+  driver.OnGameEnded();
+  playing.join();
+  if (frames) *frames = driver.FrameCount();
+  return status;
 }
 
 }  // namespace playtest

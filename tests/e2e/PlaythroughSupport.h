@@ -150,6 +150,13 @@ class DrivenApp : public KivApp {
   int splashPumps_ = 0;
 };
 
+// Runs the game under a driver, on this thread: the message queue emptied, the clock a
+// fake one moved by frameMs before each frame (sleeps move it too rather than wait), both
+// random generators seeded, and `play` given the driver on a thread of its own; after
+// maxFrames frames the game ends. The game's exit status; `frames` tells how many it ran.
+int RunDrivenGame(const std::string& caption, bass::RecordingBackend& sound, uint32_t seed, uint32_t frameMs,
+                  int64_t maxFrames, const std::function<void(Driver&)>& play, int64_t* frames = nullptr);
+
 // The score server behind the loopback server: it keeps every score sent and answers as
 // the game's score script does. add_score is answered with the level's best five (ours
 // among some rivals'), get_total_score with the best totals; create_user with an id.

@@ -73,9 +73,7 @@
 #include "game/shell/Shell.h"
 #include "platform/bass/RecordingBackend.h"
 #include "platform/dinput/DInput.h"
-#include "platform/win32/MessageQueue.h"
 #include "platform/win32/SdlVideo.h"
-#include "platform/win32/Time.h"
 #include "tests/board/LevelPlayer.h"
 #include "tests/e2e/PlaythroughSupport.h"
 #include "tests/support/HangGuard.h"
@@ -895,30 +893,17 @@ void PlayInChild(const std::string& work, const std::string& dataHome, const std
   bass::ScopedBackend soundScope(sound);
   {
     EXPECT_TRUE(plat::EnsureVideo());
-    plat::MessageQueue::Instance().Reset();
-    win32::FakeClock clock;
-    win32::FakeSleeper sleeper(&clock);
-    plat::ScriptedEventSource source;
-    num::Random::Instance().Seed(kSeed);
-    num::CSRand(kSeed);
-    Driver driver(source);
-    driver.SetFrameMilliseconds(kFrameMs);
-    Player player(driver, report);
-    std::thread playing([&] {
-      player.Run();
-      driver.Finish();
-    });
     const auto start = std::chrono::steady_clock::now();
-    const int status = RunApplication("Pellavo playthrough", [&](HINSTANCE instance, const std::string& className,
-                                                                 const std::string& settingsPath,
-                                                                 const std::string& logPath) {
-      return new playtest::DrivenApp(instance, className, settingsPath, logPath, driver, clock, source, sound,
-                                     kMaxFrames, kSeed);
-    });
-    driver.OnGameEnded();
-    playing.join();
+    int64_t frames = 0;
+    const int status = playtest::RunDrivenGame(
+        "Pellavo playthrough", sound, kSeed, kFrameMs, kMaxFrames,
+        [&](Driver& driver) {
+          Player player(driver, report);
+          player.Run();
+        },
+        &frames);
     EXPECT_EQ(status, kExitNormal);
-    report << "frames " << driver.FrameCount() << "" << std::endl;
+    report << "frames " << frames << "" << std::endl;
     report << "seconds " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << "" << std::endl;
   }
   ShutdownShellObjects();

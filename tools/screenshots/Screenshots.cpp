@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,9 +38,7 @@
 #include "game/shell/KivApp.h"
 #include "game/shell/Shell.h"
 #include "platform/bass/RecordingBackend.h"
-#include "platform/win32/MessageQueue.h"
 #include "platform/win32/SdlVideo.h"
-#include "platform/win32/Time.h"
 #include "tests/board/LevelPlayer.h"
 #include "tests/e2e/PlaythroughSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -263,7 +260,6 @@ int main(int argc, char** argv) {
   if (chdir(work.c_str()) != 0) return 2;
 
   bool shot = false;
-  int status = kExitFailedStart;
   // Sounds go to a silent back end whose channels play until stopped, so that no sound's
   // end in real time draws the game's generator on.
   bass::RecordingBackend sound;
@@ -272,29 +268,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screenshots: no video: %s\n", SDL_GetError());
     return 2;
   }
-  {
-    plat::MessageQueue::Instance().Reset();
-    win32::FakeClock clock;
-    win32::FakeSleeper sleeper(&clock);
-    plat::ScriptedEventSource source;
-    num::Random::Instance().Seed(kSeed);
-    num::CSRand(kSeed);
-    Driver driver(source);
-    driver.SetFrameMilliseconds(kFrameMs);
+  const int status = playtest::RunDrivenGame("Pellavo screenshots", sound, kSeed, kFrameMs, kMaxFrames, [&](Driver& driver) {
     Photographer photographer(driver, output.string());
-    std::thread playing([&] {
-      shot = photographer.Run();
-      driver.Finish();
-    });
-    status = RunApplication("Pellavo screenshots",
-                            [&](HINSTANCE instance, const std::string& className, const std::string& settingsPath,
-                                const std::string& logPath) {
-                              return new playtest::DrivenApp(instance, className, settingsPath, logPath, driver,
-                                                             clock, source, sound, kMaxFrames, kSeed);
-                            });
-    driver.OnGameEnded();
-    playing.join();
-  }
+    shot = photographer.Run();
+  });
   ShutdownShellObjects();
   ShutdownProcessObjects();
   if (!shot || status != kExitNormal) {
