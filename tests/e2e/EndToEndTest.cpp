@@ -841,19 +841,24 @@ double DifferingShare(const testenv::Bitmap& a, const testenv::Bitmap& b, int x0
 
 int Brightness(uint32_t pixel) { return int(pixel >> 16 & 0xFF) + int(pixel >> 8 & 0xFF) + int(pixel & 0xFF); }
 
-// A spell bar of the display shows in the shot: its light top edge runs along nearly its
-// whole width, brighter than what lies just above it. The scene behind a hidden bar (sky,
-// mountains, sparks, a bird) has no such edge.
+// A spell bar of the display shows in the shot: its light top edge runs along most of its
+// whole width, brighter than what lies just above it or, where the scene's bird flies
+// just above the bar, than the bar's own track just below it. The scene behind a hidden
+// bar (sky, mountains, sparks, a bird) has no such edge: at most about a quarter of the
+// width is lit there, against nearly all of it for a bar that shows.
 bool SpellBarShows(const testenv::Bitmap& shot, int bar) {
   constexpr int kLeft = 30, kRight = 138;  // inside the bars' 24..144
   const int top = int(600.0 * (0.695 + 0.032 * bar));
   int best = 0;
   for (int y = top - 1; y <= top + 3; ++y) {
     int lit = 0;
-    for (int x = kLeft; x < kRight; ++x) lit += Brightness(shot.At(x, y)) > Brightness(shot.At(x, y - 3)) + 60 ? 1 : 0;
+    for (int x = kLeft; x < kRight; ++x) {
+      const int beside = std::min(Brightness(shot.At(x, y - 3)), Brightness(shot.At(x, y + 3)));
+      lit += Brightness(shot.At(x, y)) > beside + 60 ? 1 : 0;
+    }
     best = std::max(best, lit);
   }
-  return best > (kRight - kLeft) * 8 / 10;
+  return best > (kRight - kLeft) * 2 / 3;
 }
 
 TEST(EndToEnd, ALevelSurvivesItsPanelsBeingRebuiltInPlayAndUnderATrophyPopup) {
