@@ -169,9 +169,9 @@ function CloseStudio()
    GetStudio():SetIsVisible(false)
 end
 
--- The clothes table and the figure, read here too: the studio shows the zen powers of
--- the pieces worn, which the scripts look up by sprite name.
--- A file that does not run leaves the powers at nothing.
+-- The clothes table and the figure, read here too: the studio shows the bonuses of the
+-- pieces worn, which the scripts look up by sprite name.
+-- A file that does not run leaves the bonuses at nothing.
 pcall(dofile, "scripts/items.lua")
 pcall(dofile, "hana/hana_setup.lua")
 local itemsBySprite = {}
@@ -189,8 +189,26 @@ end
 local SLOT_PARTS = { head = "hair", upper = "dress", lower = "skirt" }
 
 ZEN_POWERS = { "match", "fireball", "tilegrab", "flowerblast", "time", "lightning" }
--- The outfit's bonus to each zen power, in percent.
-FashionPowers = {}
+-- The boxes of the studio's bonus row: "studio_bonus1" to "studio_bonus6", each with its
+-- icon "studio_bonus<n>_icon". Three pieces give at most six bonuses.
+STUDIO_BONUS_BOXES = 6
+-- The outfit's bonuses, one for each bonus name, in the order the pieces worn give them
+-- (head, upper, lower; a piece's first bonus, then its second): { name, percent }, the
+-- percents of the pieces that give the same bonus added, as the board adds them.
+FashionBonuses = {}
+
+-- The icon and the tip that the fashion popup shows for a bonus (KivFashionPopup): a zen
+-- power's icon and the tip of that power; any other bonus (a flower colour, a block kind)
+-- its own icon "bonus_<name>" and its text "BONUS_<NAME>".
+function FashionBonusLook(name)
+   name = string.lower(name)
+   for n, power in ipairs(ZEN_POWERS) do
+      if name == power then
+         return string.format("wildcard%03d", n), "TIP_ZENPOWER_" .. string.upper(power) .. "_APPEAR"
+      end
+   end
+   return "bonus_" .. name, "BONUS_" .. string.upper(name)
+end
 
 local function WornPiece(vars, slot)
    if slot == "head" then
@@ -201,15 +219,10 @@ local function WornPiece(vars, slot)
    return vars:GetCurrentLower()
 end
 
--- The studio runs this after every refresh: each power box of the studio
--- ("studio_power1" to "studio_power6", in the order of ZEN_POWERS) shows what the pieces
--- worn add to that power, and hides while they add nothing.
-function RefreshFashionZenPowers()
+-- The bonuses of the pieces she wears; a slot that a worn piece hides wears nothing.
+local function CollectFashionBonuses()
    local vars = GetVars()
-   FashionPowers = {}
-   for _, power in ipairs(ZEN_POWERS) do
-      FashionPowers[power] = 0
-   end
+   local bonuses, byName = {}, {}
    for _, slot in ipairs(FASHION_SLOTS) do
       if GetHana():IsAvailable(slot) then
          local pieces = partPieces[SLOT_PARTS[slot]] or {}
@@ -217,24 +230,52 @@ function RefreshFashionZenPowers()
          local item = sprite and itemsBySprite[string.lower(sprite)]
          if item ~= nil then
             for _, stat in ipairs({ { item.Stat1, item.Prob1 }, { item.Stat2, item.Prob2 } }) do
-               local name = stat[1] and string.lower(stat[1])
-               if name ~= nil and FashionPowers[name] ~= nil then
-                  FashionPowers[name] = FashionPowers[name] + (stat[2] or 0)
+               if type(stat[1]) == "string" and stat[1] ~= "" then
+                  local name = string.lower(stat[1])
+                  local bonus = byName[name]
+                  if bonus == nil then
+                     bonus = { name, 0 }
+                     byName[name] = bonus
+                     table.insert(bonuses, bonus)
+                  end
+                  bonus[2] = bonus[2] + (tonumber(stat[2]) or 0)
                end
             end
          end
       end
    end
+   return bonuses
+end
+
+-- The studio runs this after every refresh. Each bonus of the outfit takes the next box of
+-- the bonus row, which shows the bonus's icon and its percent and tells what the bonus is
+-- in its tooltip, with the fashion popup's icon and text for that bonus; the boxes left
+-- over hide.
+function RefreshFashionZenPowers()
+   FashionBonuses = CollectFashionBonuses()
    local panel = GetUIMan():GetPanel("fashion_studio")
    if panel == nil then
       return
    end
-   for n, power in ipairs(ZEN_POWERS) do
-      local widget = panel:GetWidgetByName("studio_power" .. n)
-      if widget ~= nil then
-         local value = FashionPowers[power]
-         widget:SetIsVisible(value > 0)
-         widget:SetText(string.format("+%d%%", value))
+   local studio = GetStudio()
+   for n = 1, STUDIO_BONUS_BOXES do
+      local name = "studio_bonus" .. n
+      local box = panel:GetWidgetByName(name)
+      local bonus = FashionBonuses[n]
+      if box ~= nil then
+         box:SetIsVisible(bonus ~= nil)
+         if bonus ~= nil then
+            local image, tip = FashionBonusLook(bonus[1])
+            local icon = panel:GetWidgetByName(name .. "_icon")
+            if icon ~= nil then
+               icon:SetOffImage(image)
+            end
+            box:SetText(string.format("+%g%%", bonus[2]))
+            studio:SetTooltip(name, tip)
+         else
+            box:SetText("")
+            studio:SetTooltip(name, "")
+         end
       end
    end
 end

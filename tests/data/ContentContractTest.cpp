@@ -462,6 +462,9 @@ std::vector<PanelContract> PanelContracts() {
           contract.widgets.push_back(std::string(slot) + part);
         }
       }
+      // The bonus row that RefreshFashionZenPowers() fills: six bonuses at most, from three pieces.
+      Append(contract.widgets, Series("studio_bonus%d", 1, 6));
+      Append(contract.widgets, Series("studio_bonus%d_icon", 1, 6));
     } else if (file == "ui/trophy_screen.ui") {
       Append(contract.widgets, Series("trophy_%d", 1, 24));
     }

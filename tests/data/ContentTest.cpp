@@ -1,7 +1,8 @@
 // The game's content as the build packs it into kx.arc: the files start-up reads are all
 // there, every Lua source runs and defines what its reader looks for, the console script's
 // functions call what the engine offers, panels and scenes name only files and fonts that
-// exist, and the generated pictures, fonts, sounds and music decode as the engine needs.
+// exist, the generated pictures, fonts, sounds and music decode as the engine needs, and
+// the credits name the makers and each library and font with its licence.
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <set>
@@ -536,6 +539,69 @@ TEST_F(ContentTest, ThemesLoopCleanlyAndStingsLastAFewSeconds) {
     EXPECT_LT(seconds, 6.0) << name;
     EXPECT_GT(PeakOf(samples), 0.3f) << name;
     EXPECT_LT(std::fabs(samples.back()), 0.01f) << name;
+  }
+}
+
+// The credits tell who made the game and what it stands on, truly: the project and its
+// developers, the art made by its own programs, and each open library and font with its
+// licence as the Debian package's copyright file names it (checked where this machine has
+// that file), and the Independent JPEG Group's sentence that its licence asks for.
+TEST_F(ContentTest, TheCreditsNameTheMakersAndEachLibraryAndFontWithItsLicence) {
+  LuaState* state = RunInFreshState("scripts/credits.lua");
+  ASSERT_NE(state, nullptr);
+  const LuaObject credits = script::GetGlobal(state, "CREDITS");
+  std::vector<std::string> lines;
+  for (int i = 1; credits.IsTable() && i <= credits.GetTableCount(); ++i) lines.push_back(credits[i].ToStdString());
+  LuaState::Destroy(state);
+  const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("#Pellavo"));
+  EXPECT_TRUE(has("The Pellavo developers"));
+  EXPECT_TRUE(has("*Art, sounds, music and movies"));
+  EXPECT_TRUE(has("This software is based in part on") && has("the work of the Independent JPEG Group."));
+
+  // Each credit line, the packages whose copyright file it reads (by the start of their
+  // folder's name in /usr/share/doc, as the names carry a version) and the licence there.
+  const struct {
+    const char* line;
+    const char* package;
+    const char* licence;
+  } cases[] = {
+      {"SDL2 and SDL2_image: zlib licence", "libsdl2-2", "zlib/libpng"},
+      {"SDL2 and SDL2_image: zlib licence", "libsdl2-image-2", "zlib/libpng"},
+      {"Mesa: MIT licence", "libgl1-mesa-dri", "MIT"},
+      {"FreeType: FreeType Licence (FTL)", "libfreetype6", "FTL"},
+      {"Lua 5.2: MIT (Expat) licence", "liblua5.2-0", "Expat"},
+      {"luabind: MIT (Expat) licence", "libluabind0", "Expat or BSL-1.0"},
+      {"zlib: zlib licence", "zlib1g", "Zlib"},
+      {"libpng: libpng licence", "libpng16", "libpng"},
+      {"libjpeg-turbo: IJG licence,", "libjpeg62-turbo", "BSD-BY-LC-NE"},
+      {"libcurl: curl licence", "libcurl4", "curl"},
+      {"FFmpeg: GNU GPL 2 or later", "libavcodec", "GPL-2+"},
+      {"libopenmpt: BSD 3-clause licence", "libopenmpt0", "BSD-3-clause"},
+      {"libvorbis and libogg: BSD 3-clause licence", "libvorbis0a", "BSD-3-Clause"},
+      {"libvorbis and libogg: BSD 3-clause licence", "libogg0", "BSD-3-clause"},
+      {"mpg123: GNU LGPL 2.1", "libmpg123-0", "LGPL-2.1"},
+      {"Boost: Boost Software Licence 1.0", "libboost1", "BSL-1.0"},
+      {"DejaVu fonts: Bitstream Vera licence", "fonts-dejavu-core", "bitstream-vera"},
+      {"Liberation fonts: GNU GPL 2", "fonts-liberation", "GNU General Public License v.2"},
+  };
+  const fs::path docs = "/usr/share/doc";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.package);
+    EXPECT_TRUE(has(c.line)) << "no line \"" << c.line << "\"";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(docs, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(c.package, 0) != 0 || !fs::exists(entry.path() / "copyright")) continue;
+      std::ifstream file(entry.path() / "copyright");
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      // The machine-readable files name it on a "License:" line; the Liberation fonts'
+      // file is free text.
+      const bool named = text.find(std::string("License: ") + c.licence + "\n") != std::string::npos ||
+                         (text.rfind("Format:", 0) != 0 && text.find(c.licence) != std::string::npos);
+      EXPECT_TRUE(named) << entry.path().string() << " does not name " << c.licence;
+      break;
+    }
   }
 }
 

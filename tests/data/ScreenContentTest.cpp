@@ -3,13 +3,16 @@
 // that have a file and stores the choice, the check boxes follow and switch the profile's
 // settings, Play makes a profile first (never one without a name) and tells the story's
 // first chapter before the first level, Delete and Escape ask first, a bought piece is
-// worn, the score graph plots the profile's cleared levels, the help popup
+// worn, the studio's bonus row shows each bonus of the outfit as the fashion popup shows
+// it, the score graph plots the profile's cleared levels, the help popup
 // starts its movies only with movie help on and shows its note when a movie does not load,
 // "OnInitUI()" loads the panels the shell looks up, and the story movie beside the program
 // decodes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 
 #include "engine/app/GameApp.h"
 #include "engine/app/GameRMS.h"
+#include "engine/app/Mouse.h"
 #include "engine/app/Script.h"
 #include "engine/core/Console.h"
 #include "engine/core/Script.h"
@@ -36,7 +40,11 @@
 #include "engine/ui/UIMovieWidget.h"
 #include "engine/ui/UIMultiLine.h"
 #include "engine/ui/UIPart2DWidget.h"
+#include "game/board/KivHintPopup.h"
+#include "game/board/KivTooltip.h"
 #include "game/shell/KivDresses.h"
+#include "game/shell/KivFashionPopup.h"
+#include "game/shell/KivFashionStudio.h"
 #include "game/shell/KivHana.h"
 #include "game/shell/KivVars.h"
 #include "game/shell/Shell.h"
@@ -461,6 +469,128 @@ TEST_F(ScreenContentTest, ABoughtPieceIsWornAndTheStudioShowsIt) {
   ui::UIWidget* expected = MakeChild(MakePanel("names"), "name", math::Vec2(0, 0), math::Vec2(0.1f, 0.1f));
   expected->SetText(item->Name);
   EXPECT_EQ(name->GetText(), expected->GetText());
+  Run("CloseStudio()");
+}
+
+// The studio's bonus row shows what the board takes from the outfit: each bonus of the
+// pieces worn (a zen power, a flower colour, a block kind) once, its percents added, in
+// its own box with the icon and the tooltip that the fashion popup gives that bonus, and
+// the percent under the icon; the boxes left over hide. Every outfit of the clothes table.
+TEST_F(ScreenContentTest, TheStudioShowsEveryBonusOfThePiecesWornAsThePopupShowsIt) {
+  ASSERT_TRUE(Profiles().AddProfile("Anna", "", "oslo"));
+  Run("OnInitUI()");
+  ui::UIWidget* panel = ui_.GetPanel("fashion_studio");
+  ASSERT_NE(panel, nullptr);
+  KivFashionStudio::Instance();  // its tooltip carrier comes with it
+  auto* carrier = dynamic_cast<KivTooltipWidget*>(panel->GetWidgetByName(KivFashionStudio::kTooltip));
+  ASSERT_NE(carrier, nullptr);
+  const auto tipOf = [&](const ui::UIWidget* widget) {
+    for (const KivTooltips::Record& record : carrier->GetTooltips().GetRecords()) {
+      if (record.widget.Get() == widget) return record.text;
+    }
+    return std::string();
+  };
+  constexpr int kBoxes = 6;
+  ui::UIWidget* boxes[kBoxes];
+  ui::UIWidget* icons[kBoxes];
+  for (int n = 0; n < kBoxes; ++n) {
+    boxes[n] = panel->GetWidgetByName("studio_bonus" + std::to_string(n + 1));
+    icons[n] = panel->GetWidgetByName("studio_bonus" + std::to_string(n + 1) + "_icon");
+    ASSERT_TRUE(boxes[n] && icons[n]) << n + 1;
+  }
+  KivVars& vars = KivVars::Instance();
+  for (int piece = 1; piece <= 6; ++piece) {
+    vars.AddHeadPiece(piece);
+    vars.AddUpperPiece(piece);
+    vars.AddLowerPiece(piece);
+  }
+  KivHana* hana = KivDresses::Instance().GetHana();
+  ASSERT_NE(hana, nullptr);
+
+  // The row as it stands: { icon, text, tooltip } of each box shown, in order.
+  using Row = std::vector<std::array<std::string, 3>>;
+  const auto shownRow = [&] {
+    Row row;
+    for (int n = 0; n < kBoxes; ++n) {
+      if (!boxes[n]->GetIsVisible()) {
+        EXPECT_EQ(tipOf(boxes[n]), "") << "a hidden box keeps no tooltip";
+        continue;
+      }
+      EXPECT_EQ(row.size(), size_t(n)) << "a box shown after a hidden one";
+      row.push_back({icons[n]->images[ui::UIWidget::IS_Off].fileName, boxes[n]->GetText(), tipOf(boxes[n])});
+    }
+    return row;
+  };
+  const auto wear = [&](int head, int upper, int lower) {
+    vars.SetValue(KivVars::kHeadWorn, head);
+    vars.SetValue(KivVars::kHeadWorn + 1, upper);
+    vars.SetValue(KivVars::kHeadWorn + 2, lower);
+    Run("OpenStudio()");
+  };
+
+  // The pieces the issue named: the braid whose one bonus is gems, the skirt with a zen
+  // power and double blocks, and a head, a top and a skirt that share a bonus.
+  const struct {
+    const char* outfit;
+    int head, upper, lower;
+    Row row;
+  } cases[] = {
+      {"the gems braid alone", 6, 1, 1, {{"bonus_gem", "+10%", "BONUS_GEM"}}},
+      {"the skirt of time and double blocks", 1, 1, 5,
+       {{"wildcard005", "+10%", "TIP_ZENPOWER_TIME_APPEAR"}, {"bonus_double", "+10%", "BONUS_DOUBLE"}}},
+      {"time from all three pieces, added", 3, 4, 5,
+       {{"wildcard005", "+35%", "TIP_ZENPOWER_TIME_APPEAR"},
+        {"bonus_red", "+20%", "BONUS_RED"},
+        {"bonus_timeblock", "+10%", "BONUS_TIMEBLOCK"},
+        {"bonus_double", "+10%", "BONUS_DOUBLE"}}},
+      {"a gown that hides the skirt: the skirt gives nothing", 1, 5, 5,
+       {{"wildcard006", "+15%", "TIP_ZENPOWER_LIGHTNING_APPEAR"}, {"bonus_blue", "+30%", "BONUS_BLUE"}}},
+      {"no bonus at all", 1, 1, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outfit);
+    wear(c.head, c.upper, c.lower);
+    EXPECT_EQ(shownRow(), c.row);
+  }
+
+  // Every outfit: the row holds what the board reads from the heroine, with the popup's look.
+  for (int head = 1; head <= 6; ++head) {
+    for (int upper = 1; upper <= 6; ++upper) {
+      for (int lower = 1; lower <= 6; ++lower) {
+        SCOPED_TRACE(std::to_string(head) + " " + std::to_string(upper) + " " + std::to_string(lower));
+        wear(head, upper, lower);
+        std::vector<KivDresses::Stat> stats;
+        KivDresses::Instance().CollectStats(hana, stats);
+        Row expected;
+        std::vector<float> percents;
+        for (const auto& [name, value] : stats) {
+          const KivFashionPopup::BonusIcon look = KivFashionPopup::IconOfBonus(name);
+          const auto same = std::find_if(expected.begin(), expected.end(), [&](const auto& r) { return r[0] == look.image; });
+          if (same == expected.end()) {
+            expected.push_back({look.image, "", look.tip});
+            percents.push_back(value);
+          } else {
+            percents[size_t(same - expected.begin())] += value;
+          }
+        }
+        for (size_t i = 0; i < expected.size(); ++i) expected[i][1] = "+" + std::to_string(int(percents[i])) + "%";
+        // The board reads the parts in their drawing order; the row goes head, upper, lower.
+        Row shown = shownRow();
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(shown, expected);
+      }
+    }
+  }
+
+  // The tooltip shows over its box when the pointer rests there.
+  wear(6, 1, 5);
+  const math::Vec2 saved = input::g_cursorPosition;
+  input::g_cursorPosition = Centre(boxes[1]);
+  for (int frame = 0; frame < 60; ++frame) ui_.Tick(0.02f);
+  EXPECT_EQ(carrier->GetTooltips().GetShownWidget(), boxes[1]);
+  EXPECT_EQ(carrier->GetTooltips().GetBox().text, "TIP_ZENPOWER_TIME_APPEAR");
+  input::g_cursorPosition = saved;
   Run("CloseStudio()");
 }
 

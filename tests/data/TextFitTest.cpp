@@ -264,9 +264,9 @@ class TextFitTest : public contenttest::ContentScreenTest {
     return values;
   }
 
-  // A zen power's bonus in the studio, for each power: what the best piece of each part
-  // for it adds up to.
-  std::vector<std::string> PowerBonuses() {
+  // A bonus's percent in the studio, for each bonus of the clothes table: what the best
+  // piece of each part for it adds up to.
+  std::vector<std::string> BonusPercents() {
     return ConsoleStrings(
         "local best = {}\n"
         "for _, item in ipairs(Clothes) do\n"
@@ -279,11 +279,11 @@ class TextFitTest : public contenttest::ContentScreenTest {
         "end\n"
         "local sum = {}\n"
         "for key, value in pairs(best) do\n"
-        "  local power = string.match(key, '^[^|]*')\n"
-        "  sum[power] = (sum[power] or 0) + value\n"
+        "  local bonus = string.match(key, '^[^|]*')\n"
+        "  sum[bonus] = (sum[bonus] or 0) + value\n"
         "end\n"
-        "for _, power in ipairs(ZEN_POWERS) do\n"
-        "  table.insert(TextFitValues, string.format('+%d%%', sum[power] or 0))\n"
+        "for _, value in pairs(sum) do\n"
+        "  table.insert(TextFitValues, string.format('+%g%%', value))\n"
         "end");
   }
 };
@@ -452,9 +452,9 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
     shown.push_back({"fashion_studio", std::string(slot) + "_name", itemNames});
     shown.push_back({"fashion_studio", std::string(slot) + "_desc", studioTexts});
   }
-  const std::vector<std::string> powerBonus = PowerBonuses();
-  ASSERT_EQ(powerBonus.size(), 6u);
-  for (int n = 1; n <= 6; ++n) shown.push_back({"fashion_studio", "studio_power" + std::to_string(n), powerBonus});
+  const std::vector<std::string> bonusPercents = BonusPercents();
+  ASSERT_GE(bonusPercents.size(), 6u);
+  for (int n = 1; n <= 6; ++n) shown.push_back({"fashion_studio", "studio_bonus" + std::to_string(n), bonusPercents});
   // The credits' lines, each in the font of its style.
   for (const std::string& line : ConsoleStrings("dofile('scripts/credits.lua') for _, l in ipairs(CREDITS) do "
                                                 "table.insert(TextFitValues, l) end")) {
@@ -579,9 +579,9 @@ TEST_F(TextFitTest, TheHighscoreRowsPositionNameAndScoreShareOneBaseline) {
 }
 
 // Labels keep clear of the pictures drawn with them: the gloss of a chosen highscore tab
-// runs outside its label's letters, and the studio's bonus of a zen power stands apart
-// from the power's icon.
-TEST_F(TextFitTest, LabelsKeepClearOfTheTabsGlossAndOfThePowersIcons) {
+// runs outside its label's letters, and the percent of a bonus in the studio stands apart
+// from the bonus's icon.
+TEST_F(TextFitTest, LabelsKeepClearOfTheTabsGlossAndOfTheBonusIcons) {
   ui::UIWidget* highscore = Panel("ui/highscore.ui");
   ASSERT_NE(highscore, nullptr);
   const struct {
@@ -619,20 +619,20 @@ TEST_F(TextFitTest, LabelsKeepClearOfTheTabsGlossAndOfThePowersIcons) {
   ui::UIWidget* studio = Panel("ui/fashion_studio.ui");
   ASSERT_NE(studio, nullptr);
   for (int n = 1; n <= 6; ++n) {
-    const std::string power = "studio_power" + std::to_string(n);
-    SCOPED_TRACE(power);
-    ui::UIWidget* label = studio->GetWidgetByName(power);
-    ui::UIWidget* icon = studio->GetWidgetByName(power + "_icon");
+    const std::string bonus = "studio_bonus" + std::to_string(n);
+    SCOPED_TRACE(bonus);
+    ui::UIWidget* label = studio->GetWidgetByName(bonus);
+    ui::UIWidget* icon = studio->GetWidgetByName(bonus + "_icon");
     ASSERT_TRUE(label && icon);
     const math::Vec2 iconLow = Pixels(icon->GetPosition());
     const math::Vec2 iconHigh = Pixels(icon->GetPosition() + icon->GetSize());
-    for (const std::string& bonus : PowerBonuses()) {
-      label->SetText(bonus);
+    for (const std::string& percent : BonusPercents()) {
+      label->SetText(percent);
       const Layout text = WidgetLayout(*label);
-      ASSERT_EQ(text.lineCount, 1) << bonus;
+      ASSERT_EQ(text.lineCount, 1) << percent;
       const bool apart = text.minY >= iconHigh.y || text.maxY <= iconLow.y || text.minX >= iconHigh.x ||
                          text.maxX <= iconLow.x;
-      EXPECT_TRUE(apart) << bonus << " at " << text.minX << ".." << text.maxX << " x " << text.minY << ".."
+      EXPECT_TRUE(apart) << percent << " at " << text.minX << ".." << text.maxX << " x " << text.minY << ".."
                          << text.maxY << ", the icon at " << iconLow.x << ".." << iconHigh.x << " x " << iconLow.y
                          << ".." << iconHigh.y;
     }
