@@ -2,7 +2,7 @@
 // it over stand-ins for the engine's objects: the story's map opens its levels one after
 // the other and keeps them in the profile, a won level leads back to the map, the end of
 // each region tells a chapter, the last chapter ends the story, free play opens after it,
-// and each level's scene is there.
+// the pause card's Map asks before a level is left, and each level's scene is there.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,10 @@ const char* const kStandIns = R"(
     SetSpellCost = function() end, StartLevelOpening = function() end,
     FinishLevelOpening = function() end, SetTooltip = function() end,
     StartLevelReturnToMap = function(self, script) Note("ReturnToMap", script) load(script)() end,
+    Pause = function(self, on) Note("Pause", on) Paused = on end,
+    IsPaused = function() return Paused end,
   }
+  Paused = false
   function GetGame() return game end
   Board = {}
   function GetWell() return Board end
@@ -77,9 +80,10 @@ const char* const kStandIns = R"(
   end
   function GetUIMan()
     return { GetPanel = function(self, panel)
-      return { SetIsVisible = function() end, GetProgressByName = function() return nil end,
+      return { SetIsVisible = function(self, on) Widget(panel .. "/"):SetIsVisible(on) end,
+               GetProgressByName = function() return nil end,
                GetWidgetByName = function(self, name) return Widget(panel .. "/" .. name) end }
-    end }
+    end, PushPanelToFront = function() end }
   end
 )";
 
@@ -214,6 +218,26 @@ TEST_F(ProgressTest, FreePlayOpensAfterTheStoryAndEveryLevelCanBePlayedThere) {
   Do("PlayLevel('" + free[2] + "') NextLevel()");
   EXPECT_EQ(Calls(), "LoadLevel " + free[2] + "\nGoState game\nReturnToMap MapZen()\nGoState map_zen");
   EXPECT_EQ(Value("Story"), "3");
+}
+
+TEST_F(ProgressTest, ThePauseCardsMapAsksBeforeTheLevelIsLeftForTheMapItCameFrom) {
+  // The card is up: the level is paused already.
+  Do("PlayLevel('garden') Paused = true CallList()");
+  Do("AskLeaveLevel()");
+  EXPECT_EQ(Calls(), "");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "true");
+  EXPECT_EQ(Value("Widgets['question_dlg/question_txt'].text"), "LEAVE_LEVEL_QUESTION");
+  // "No": the level goes on from where it stood.
+  Do("AnswerQuestion(false)");
+  EXPECT_EQ(Calls(), "Pause false");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "false");
+  // "Yes": the level slides away to the map it was opened from.
+  for (const char* free : {"false", "true"}) {
+    SCOPED_TRACE(free);
+    Do(std::string("Free = ") + free + " Paused = true AskLeaveLevel() AnswerQuestion(true)");
+    EXPECT_EQ(Calls(), std::string(free) == "true" ? "Pause false\nReturnToMap MapZen()\nGoState map_zen"
+                                                    : "Pause false\nReturnToMap MapAsia()\nGoState map_asia");
+  }
 }
 
 TEST_F(ProgressTest, EachLevelsSpellCostsAndSceneComeFromItsRow) {
