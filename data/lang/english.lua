@@ -323,6 +323,8 @@ Strings =
    PROFILE_NAME_NEEDED = "A profile needs a name: type one, then Create.",
    DELETE_PROFILE_QUESTION = "Delete the profile %s? All of its progress, coins, clothes and trophies go with it.",
    QUIT_QUESTION = "Quit the game?",
+   -- The pause card's Map asks before the level is left.
+   LEAVE_LEVEL_QUESTION = "Leave the level? Its progress is lost.",
    HELP_MOVIES_OFF = "Drag a chain of three or more matching flowers to clear them. Fill a spell's bar, click the spell and then the board to cast it. The help movies are switched off in the settings.",
    WEEKDAY_MONDAY = "Mo",
    WEEKDAY_TUESDAY = "Tu",

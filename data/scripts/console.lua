@@ -170,7 +170,7 @@ function OnEnterGame()
 end
 
 function OnExitGame()
-   ShowPanel("prompt_dlg", false)
+   ClosePrompt()
    ShowPanel("intro_dlg", false)
 end
 
@@ -178,13 +178,16 @@ function InitTweaks()
 end
 
 function CloseIngameUI(script)
-   ShowPanel("prompt_dlg", false)
+   ClosePrompt()
    ShowPanel("pause", false)
    ShowPanel("in_game", false)
    RunText(script)
 end
 
--- A question with one answer over the level; the answer runs script.
+-- A message with one answer over the screen in play (no moves left in a level, a profile
+-- needed in the settings, the score server out of reach); its button runs script. The
+-- panel covers the whole screen, so that nothing under it takes a click until the button
+-- answers it. It belongs to its screen: leaving the screen puts it away unanswered.
 function CreatePrompt(key, script)
    PromptScript = script
    local panel = ShowPanel("prompt_dlg", true)
@@ -203,6 +206,12 @@ function AnswerPrompt()
    local script = PromptScript
    PromptScript = ""
    RunText(script)
+end
+
+-- Puts the prompt away unanswered: its screen is left.
+function ClosePrompt()
+   ShowPanel("prompt_dlg", false)
+   PromptScript = ""
 end
 
 -- A question with two answers, over any screen: "Yes" runs the one script, "No" (or
@@ -260,6 +269,37 @@ end
 
 function CloseIntro()
    ShowPanel("intro_dlg", false)
+end
+
+-- The map the level was opened from: free play's or the story's.
+function LevelMapScript()
+   if GetVars ~= nil and GetVars():GetFreeplay() then
+      return "MapZen()"
+   end
+   return "MapAsia()"
+end
+
+-- The pause card's Map asks first, as leaving loses the level's score and progress. "Yes"
+-- leaves for the map the level was opened from; "No" returns to the level with its clock
+-- where it stood. Without the question's panel the level stays.
+function AskLeaveLevel()
+   if not AskQuestion("LEAVE_LEVEL_QUESTION", nil, "LeaveLevelForMap()", "ResumeLevel()") then
+      LOG("No question panel to ask with: the level stays")
+   end
+end
+
+function LeaveLevelForMap()
+   if GetGame == nil or GetGame() == nil then
+      return
+   end
+   GetGame():Pause(false)
+   ReturnFromLevel(LevelMapScript())
+end
+
+function ResumeLevel()
+   if GetGame ~= nil and GetGame() ~= nil then
+      GetGame():Pause(false)
+   end
 end
 
 -- The help popup's movies, read from the disk beside the program: each of its two movie
@@ -408,6 +448,7 @@ function OnEnterMainMenu()
 end
 
 function OnExitMainMenu()
+   ClosePrompt()
 end
 
 -- Moving between the screens. Screens and popups leave through these.
@@ -439,12 +480,14 @@ function OnEnterTrophy()
 end
 
 function OnExitTrophy()
+   ClosePrompt()
 end
 
 function OnEnterCredits()
 end
 
 function OnExitGeneric()
+   ClosePrompt()
 end
 
 -- Escape, the window's close button and the menu's Quit ask first; Escape while a question

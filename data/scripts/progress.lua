@@ -182,12 +182,7 @@ function PlayLevel(name)
    end
    CurrentLevel = name
    sceneLoaded = false
-   if GetUIMan ~= nil then
-      local prompt = GetUIMan():GetPanel("prompt_dlg")
-      if prompt ~= nil then
-         prompt:SetIsVisible(false)
-      end
-   end
+   ClosePrompt()
    -- The heroine wears the profile's outfit, whose bonuses the board takes as it loads.
    if GetHana ~= nil then
       GetHana():ReloadCurrent()
@@ -232,18 +227,32 @@ local function EndsRegion(name)
    return nextName == nil or LevelByName[nextName].Region ~= level.Region
 end
 
--- After a won level. In free play: back to its map. In the story: the next level opens;
--- the end of a region tells the next chapter on the story screen, otherwise the next level
--- starts at once.
+-- Leaves the level for another screen: the board slides away and the level's panels close
+-- before the script runs. Without a board the script runs at once.
+function ReturnFromLevel(script)
+   if GetGame ~= nil and GetGame() ~= nil and GetWell ~= nil and GetWell() ~= nil then
+      GetGame():StartLevelReturnToMap(script)
+      return
+   end
+   local chunk = load(script)
+   if chunk ~= nil then
+      chunk()
+   end
+end
+
+-- After a won level. In free play: back to its map. In the story: the next level opens and
+-- the player goes back to the map, which shows it open beside the level won (and the shop
+-- and the settings); the end of a region tells the next chapter on the story screen first,
+-- whose Continue leads to the map.
 function NextLevel()
    local vars = Vars()
    if vars ~= nil and vars:GetFreeplay() then
-      MapZen()
+      ReturnFromLevel("MapZen()")
       return
    end
    local level = LevelByName[CurrentLevel or ""]
    if level == nil then
-      GoState("menu", 0)
+      ReturnFromLevel("MainMenu()")
       return
    end
    local nextName = NextInOrder(CurrentLevel)
@@ -253,14 +262,14 @@ function NextLevel()
    if EndsRegion(CurrentLevel) and vars ~= nil and vars:GetCurrentStory() < level.Region then
       vars:SetCurrentStory(level.Region)
       SaveProgress()
-      OpenStory()
+      ReturnFromLevel("OpenStory()")
       return
    end
    SaveProgress()
    if nextName ~= nil then
-      PlayLevel(nextName)
+      ReturnFromLevel("MapAsia()")
    else
-      OpenStory()
+      ReturnFromLevel("OpenStory()")
    end
 end
 
@@ -355,6 +364,7 @@ function OnEnterStory()
 end
 
 function OnExitStory()
+   ClosePrompt()
 end
 
 -- After the last chapter the story ends with the adventure's trophy and the credits;
@@ -412,6 +422,7 @@ function OnEnterMapZen()
 end
 
 function OnExitMap()
+   ClosePrompt()
 end
 
 -- Spells: their costs in zen per level (the level table's Spells; 0 keeps a spell out of

@@ -294,10 +294,7 @@ end
 function OnExitSettings()
    -- Leaving without making a profile gives the play up.
    PendingPlay = nil
-   local prompt = GetUIMan ~= nil and GetUIMan():GetPanel("prompt_dlg") or nil
-   if prompt ~= nil then
-      prompt:SetIsVisible(false)
-   end
+   ClosePrompt()
    GetRMS():Save()
 end
 

@@ -542,8 +542,12 @@ void KivWell::StartLeaveFade(const std::string& script) {
   transitionScript_ = script;
   transitionRunning_ = true;
   entering_ = false;
-  transitionTime_ = 0.0f;
-  PlaySoundNow("well_leave");
+  // The slide starts where the board stands. The end of a level slides the board away
+  // before its summary, and leaving the level after it slides it away once more: a board
+  // that is away already stays away (rather than showing again for the length of a slide),
+  // and its script runs on the next step.
+  transitionTime_ = std::clamp(GetViewOffset().y, 0.0f, 1.0f);
+  if (transitionTime_ < 1.0f) PlaySoundNow("well_leave");
 }
 
 bool KivWell::IntroShown() const { return hud_ && hud_->IntroShown(); }

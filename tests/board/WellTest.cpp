@@ -308,6 +308,16 @@ TEST_F(WellTest, TheBoardSlidesInAndRunsItsScriptOnce) {
   board_->StartLeaveFade("");
   Frames(30);
   EXPECT_FLOAT_EQ(board_->GetViewOffset().y, 1.0f);
+  EXPECT_EQ(Played("well_leave"), 1u);
+  // Left again once away (the level is left after its summary): the board stays away on
+  // every step, with no second slide or sound, and the script runs at the next step, once.
+  board_->StartLeaveFade("left = (left or 0) + 1");
+  for (int frame = 0; frame < 30; ++frame) {
+    Frames(1);
+    EXPECT_FLOAT_EQ(board_->GetViewOffset().y, 1.0f) << frame;
+    EXPECT_EQ(Global("left"), "1") << frame;
+  }
+  EXPECT_EQ(Played("well_leave"), 1u);
 }
 
 TEST_F(WellTest, CoinVariantsCycleThroughTheThreeCoinSets) {

@@ -4,7 +4,9 @@
 // front), and a press and release at the centre of each button that a panel gives a click
 // script must run that button's script and no other. A blocking card listed before its buttons, a
 // label laid over a button or a panel in front that swallows the click would fail it. While a
-// question shows, no button under it takes a click.
+// question or a prompt shows, no button under it takes a click, and a prompt goes with the
+// screen it was shown over. Panels that can stand over each other in a level keep their
+// buttons apart.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,10 @@
 #include "engine/core/Console.h"
 #include "engine/core/Script.h"
 #include "engine/ui/UIWidget.h"
+#include "game/board/KivGameState.h"
+#include "game/board/KivWell.h"
+#include "game/shell/KivCreditsState.h"
+#include "game/shell/KivHighscoreState.h"
 #include "tests/data/ContentScreenTest.h"
 
 namespace {
@@ -46,6 +52,9 @@ const Screen kScreens[] = {
     {"level paused", {"in_game", "pause"}},
     {"level's help", {"in_game", "help_flash"}},
     {"level's prompt", {"in_game", "prompt_dlg"}},
+    {"prompt over a paused level", {"in_game", "pause", "prompt_dlg"}},
+    {"prompt over the settings", {"settings", "prompt_dlg"}},
+    {"prompt over the highscores", {"highscore", "prompt_dlg"}},
     {"level's introduction", {"in_game", "intro_dlg"}},
     {"trophy won in a level", {"in_game", "trophy_popup"}},
     {"studio in a level", {"in_game", "fashion_studio"}},
@@ -56,7 +65,11 @@ const Screen kScreens[] = {
     {"question over the menu", {"MainMenu", "question_dlg"}},
     {"question over the settings", {"settings", "question_dlg"}},
     {"question over a paused level", {"in_game", "pause", "question_dlg"}},
+    {"question over a trophy won in a level", {"in_game", "trophy_popup", "question_dlg"}},
 };
+
+// The panels that cover their screen and take every click until answered.
+const char* const kHoldingPanels[] = {"question_dlg", "prompt_dlg"};
 
 // The panels the game's states load as they are made, after "OnInitUI()", in that order;
 // the level's end popups load theirs when a level ends.
@@ -149,28 +162,181 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
   }
   EXPECT_GE(clicked, buttons.size());
 
-  // While a question shows, a click anywhere under it reaches no button of the screen.
+  // While a question or a prompt shows, a click at any button of the screen under it
+  // reaches no button but its own.
+  size_t held = 0;
   for (const Screen& screen : kScreens) {
-    if (screen.panels.back() != "question_dlg") continue;
+    const std::string front = screen.panels.back();
+    if (std::find(std::begin(kHoldingPanels), std::end(kHoldingPanels), front) == std::end(kHoldingPanels)) continue;
     SCOPED_TRACE(screen.name);
     for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
     for (const std::string& name : screen.panels) {
       ui_.GetPanel(name)->SetIsVisible(true);
       ui_.PushPanelToFront(ui_.GetPanel(name));
     }
-    ui::UIWidget* box = ui_.GetWidget("question_box");
-    ASSERT_NE(box, nullptr);
     for (size_t p = 0; p + 1 < screen.panels.size(); ++p) {
       std::vector<ui::UIWidget*> widgets;
       Collect(ui_.GetPanel(screen.panels[p]), widgets);
       for (ui::UIWidget* widget : widgets) {
-        if (!buttons.count(widget) || box->IsInside(Centre(widget))) continue;
+        if (!buttons.count(widget)) continue;
         Hits();
         Click(Centre(widget));
-        EXPECT_EQ(Hits(), std::vector<std::string>{}) << buttons[widget] << " took a click under the question";
+        for (const std::string& hit : Hits()) {
+          EXPECT_EQ(hit.rfind(front + "/", 0), 0u) << buttons[widget] << " took a click under " << front;
+        }
+        ++held;
       }
     }
   }
+  EXPECT_GT(held, 40u);
+}
+
+// The prompt as the game shows it (the score server out of reach, no moves left, a profile
+// needed) takes the clicks over its screen, and leaving the screen puts it away
+// unanswered: whatever screen it was shown over, that screen's exit script hides it, and
+// its answer no longer runs.
+TEST_F(ButtonClickTest, APromptHoldsItsScreenAndGoesWithIt) {
+  // No level is loaded here: the level's no-moves prompt pauses a stand-in.
+  Run("Answered = 0 function GetGame() return { Pause = function() end } end");
+  const struct {
+    const char* screen;
+    const char* panel;
+    std::string prompt;
+  } prompts[] = {
+      {"highscores", "highscore", KivHighscoreState::kFailScript},
+      {"level", "in_game", KivWell::kNoMovesScript},
+      {"settings", "settings", "PendingPlay = 'story' OnEnterSettings()"},
+  };
+  // The exit script of each screen, as the game makes its screens.
+  const struct {
+    const char* screen;
+    std::string exit;
+  } exits[] = {
+      {"menu, shop and highscores", "OnExitMainMenu()"},
+      {"settings", "OnExitSettings()"},
+      {"level", KivGameState::kExitScript},
+      {"trophy room", "OnExitTrophy()"},
+      {"story", "OnExitStory()"},
+      {"maps", "OnExitMap()"},
+      {"credits", KivCreditsState::kExitScript},
+  };
+  ui::UIWidget* dialog = ui_.GetPanel("prompt_dlg");
+  ASSERT_NE(dialog, nullptr);
+  ui::UIWidget* ok = ui_.GetWidget("prompt_ok");
+  ASSERT_NE(ok, nullptr);
+  for (const auto& shown : prompts) {
+    SCOPED_TRACE(shown.screen);
+    for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
+    ui::UIWidget* screen = ui_.GetPanel(shown.panel);
+    ASSERT_NE(screen, nullptr);
+    screen->SetIsVisible(true);
+    ui_.PushPanelToFront(screen);
+    Run(shown.prompt);
+    ASSERT_TRUE(dialog->GetIsVisible());
+    // The screen's buttons take no click while the prompt shows, wherever they stand.
+    std::vector<ui::UIWidget*> widgets;
+    Collect(screen, widgets);
+    size_t tried = 0;
+    for (ui::UIWidget* widget : widgets) {
+      if (!IsButton(widget) || !widget->GetIsVisible()) continue;
+      std::map<int, std::string> scripts;
+      for (int event : kClickEvents) {
+        scripts[event] = widget->eventScripts[event];
+        if (!scripts[event].empty()) widget->SetEventHandler(event, "ClickTestHit('" + widget->GetName() + "')");
+      }
+      Click(Centre(widget));
+      for (const auto& [event, script] : scripts) widget->SetEventHandler(event, script);
+      ++tried;
+    }
+    EXPECT_GT(tried, 0u);
+    EXPECT_EQ(Hits(), std::vector<std::string>{});
+    EXPECT_TRUE(dialog->GetIsVisible());
+
+    // Leaving any screen puts the prompt away, and a later answer runs nothing.
+    for (const auto& left : exits) {
+      SCOPED_TRACE(left.screen);
+      Run("CreatePrompt('CONNECTION_FAIL', 'Answered = Answered + 1')");
+      ASSERT_TRUE(dialog->GetIsVisible());
+      Run(left.exit);
+      EXPECT_FALSE(dialog->GetIsVisible());
+      Run("AnswerPrompt()");
+      EXPECT_EQ(Global("Answered"), "0");
+    }
+    // Shown again, its button answers it.
+    Run("CreatePrompt('CONNECTION_FAIL', 'Answered = Answered + 1')");
+    Click(Centre(ok));
+    EXPECT_FALSE(dialog->GetIsVisible());
+    EXPECT_EQ(Global("Answered"), "1");
+    Run("Answered = 0");
+  }
+}
+
+// The panels that can stand over each other in a level: one may come over another while
+// the player aims at a button of the one below (the pause card when the window loses focus,
+// a trophy as it is won, a question on Escape, the help from the pause card), so that a click
+// meant for the one lands on the other. No two of them that can show at once have buttons
+// in the same place.
+const char* const kLevelOverlays[] = {"pause",  "trophy_popup", "question_dlg", "prompt_dlg",
+                                      "help_flash", "intro_dlg", "summary", "buy_popup"};
+
+// The pairs that never show at once, and why.
+const struct {
+  const char* one;
+  const char* other;
+  const char* why;
+} kNeverTogether[] = {
+    {"summary", "buy_popup", "the fashion popup opens once the summary is closed"},
+    {"intro_dlg", "summary", "the board waits while the introduction shows: no level ends under it"},
+    {"intro_dlg", "buy_popup", "the board waits while the introduction shows: no level ends under it"},
+    {"prompt_dlg", "intro_dlg", "no moves are looked for while the board waits for the introduction"},
+    {"prompt_dlg", "summary", "no moves are looked for once the level has ended"},
+    {"prompt_dlg", "buy_popup", "no moves are looked for once the level has ended"},
+    {"prompt_dlg", "help_flash", "no moves are looked for while the help pauses the level"},
+};
+
+bool NeverTogether(const std::string& one, const std::string& other) {
+  return std::any_of(std::begin(kNeverTogether), std::end(kNeverTogether), [&](const auto& pair) {
+    return (one == pair.one && other == pair.other) || (one == pair.other && other == pair.one);
+  });
+}
+
+bool Overlap(const ui::UIWidget* a, const ui::UIWidget* b) {
+  const math::Vec2 a0 = a->GetPosition();
+  const math::Vec2 a1 = a0 + a->GetSize();
+  const math::Vec2 b0 = b->GetPosition();
+  const math::Vec2 b1 = b0 + b->GetSize();
+  constexpr float kTouch = 0.001f;  // buttons that only touch at an edge stand apart
+  return a0.x < b1.x - kTouch && b0.x < a1.x - kTouch && a0.y < b1.y - kTouch && b0.y < a1.y - kTouch;
+}
+
+TEST_F(ButtonClickTest, PanelsThatCanStandOverEachOtherInALevelKeepTheirButtonsApart) {
+  std::map<std::string, std::vector<ui::UIWidget*>> buttons;
+  for (const char* name : kLevelOverlays) {
+    ui::UIWidget* panel = ui_.GetPanel(name);
+    ASSERT_NE(panel, nullptr) << name;
+    std::vector<ui::UIWidget*> widgets;
+    Collect(panel, widgets);
+    for (ui::UIWidget* widget : widgets) {
+      if (IsButton(widget)) buttons[name].push_back(widget);
+    }
+    EXPECT_FALSE(buttons[name].empty()) << name << " has no buttons";
+  }
+  int pairs = 0;
+  for (size_t i = 0; i < std::size(kLevelOverlays); ++i) {
+    for (size_t j = i + 1; j < std::size(kLevelOverlays); ++j) {
+      const std::string one = kLevelOverlays[i];
+      const std::string other = kLevelOverlays[j];
+      if (NeverTogether(one, other)) continue;
+      ++pairs;
+      for (const ui::UIWidget* a : buttons[one]) {
+        for (const ui::UIWidget* b : buttons[other]) {
+          EXPECT_FALSE(Overlap(a, b)) << one << "/" << a->GetName() << " and " << other << "/" << b->GetName()
+                                      << " stand in one place";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(pairs, 21);
 }
 
 }  // namespace

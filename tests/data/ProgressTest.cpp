@@ -1,7 +1,8 @@
 // The way through the shipped game, as scripts/console.lua and scripts/progress.lua lead
 // it over stand-ins for the engine's objects: the story's map opens its levels one after
-// the other and keeps them in the profile, the end of each region tells a chapter, the last
-// chapter ends the story, free play opens after it, and each level's scene is there.
+// the other and keeps them in the profile, a won level leads back to the map, the end of
+// each region tells a chapter, the last chapter ends the story, free play opens after it,
+// the pause card's Map asks before a level is left, and each level's scene is there.
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,19 @@ const char* const kStandIns = R"(
   }
   function GetVars() return vars end
 
+  -- Leaving a level: the board slides away, the level's panels close, then the script runs.
   local game = {
     LoadLevel = function(self, name) Note("LoadLevel", name) end,
     SetSpellCost = function() end, StartLevelOpening = function() end,
     FinishLevelOpening = function() end, SetTooltip = function() end,
+    StartLevelReturnToMap = function(self, script) Note("ReturnToMap", script) load(script)() end,
+    Pause = function(self, on) Note("Pause", on) Paused = on end,
+    IsPaused = function() return Paused end,
   }
+  Paused = false
   function GetGame() return game end
+  Board = {}
+  function GetWell() return Board end
   local scene = { Load = function(self, file) Note("LoadScene", file) end }
   function GetBG() return scene end
   function GetStoryState() return { WinGame = function() Note("WinGame") end } end
@@ -72,9 +80,10 @@ const char* const kStandIns = R"(
   end
   function GetUIMan()
     return { GetPanel = function(self, panel)
-      return { SetIsVisible = function() end, GetProgressByName = function() return nil end,
+      return { SetIsVisible = function(self, on) Widget(panel .. "/"):SetIsVisible(on) end,
+               GetProgressByName = function() return nil end,
                GetWidgetByName = function(self, name) return Widget(panel .. "/" .. name) end }
-    end }
+    end, PushPanelToFront = function() end }
   end
 )";
 
@@ -124,8 +133,10 @@ TEST_F(ProgressTest, TheStoryOpensItsLevelsInOrderAndTellsAChapterAtEachRegionsE
   EXPECT_EQ(Value("Free"), "false");
   Calls();
 
-  // Each win (the summary marks the slot cleared) opens the next level and saves it; the
-  // last level of a region moves the story on a chapter and shows it instead.
+  // Each win (the summary marks the slot cleared) opens the next level, saves it and leaves
+  // the level for the map, which shows the level won and the next one open; the last level
+  // of a region moves the story on a chapter and shows it first, whose Continue leads to
+  // the map.
   for (size_t i = 0; i < story.size(); ++i) {
     SCOPED_TRACE(story[i]);
     Do("PlayLevel('" + story[i] + "')");
@@ -136,21 +147,30 @@ TEST_F(ProgressTest, TheStoryOpensItsLevelsInOrderAndTellsAChapterAtEachRegionsE
     EXPECT_EQ(Value("Saves - SavesBefore"), "1");
     const bool regionEnd = i % 5 == 4;
     if (regionEnd) {
-      EXPECT_EQ(Calls(), "GoState story");
+      EXPECT_EQ(Calls(), "ReturnToMap OpenStory()\nGoState story");
       EXPECT_EQ(Value("Story"), std::to_string(i / 5 + 1));
       Do("OnEnterStory()");
       EXPECT_EQ(Value("Widgets['story/StoryText'].text"), "STORY_TEXT_" + std::to_string(i / 5 + 2));
       Do("StoryContinue()");
       EXPECT_EQ(Calls(), i + 1 == story.size() ? "WinGame" : "GoState map_asia");
     } else {
-      EXPECT_EQ(Calls(), "LoadLevel " + story[i + 1] + "\nGoState game");
+      EXPECT_EQ(Calls(), "ReturnToMap MapAsia()\nGoState map_asia");
+    }
+    if (i + 1 < story.size()) {
       EXPECT_EQ(Value("Slots[" + std::to_string(i + 1) + "]"), "1");
+      Do("OnEnterMapAsia()");
+      EXPECT_EQ(Value("Widgets['map_asia/Level_" + story[i] + "'].image"), "ui_img/button_won.png");
+      EXPECT_EQ(Value("Widgets['map_asia/Level_" + story[i + 1] + "'].active"), "true");
+      EXPECT_EQ(Value("Widgets['map_asia/Level_" + story[i + 1] + "'].image"), "ui_img/button.png");
     }
   }
   // Replaying an early level after the story leaves the chapter where it is.
   Do("PlayLevel('teahouse') NextLevel()");
   EXPECT_EQ(Value("Story"), "3");
-  EXPECT_EQ(Calls(), "LoadLevel teahouse\nGoState game\nLoadLevel blossom\nGoState game");
+  EXPECT_EQ(Calls(), "LoadLevel teahouse\nGoState game\nReturnToMap MapAsia()\nGoState map_asia");
+  // Without a board to slide away the map comes at once.
+  Do("Board = nil PlayLevel('teahouse') NextLevel()");
+  EXPECT_EQ(Calls(), "LoadLevel teahouse\nGoState game\nGoState map_asia");
   // The free-play levels stay closed until their map is entered.
   EXPECT_EQ(Value("Slots[15]"), "nil");
 }
@@ -196,8 +216,28 @@ TEST_F(ProgressTest, FreePlayOpensAfterTheStoryAndEveryLevelCanBePlayedThere) {
   // A level won in free play goes back to its map; the story's chapter stays.
   Calls();
   Do("PlayLevel('" + free[2] + "') NextLevel()");
-  EXPECT_EQ(Calls(), "LoadLevel " + free[2] + "\nGoState game\nGoState map_zen");
+  EXPECT_EQ(Calls(), "LoadLevel " + free[2] + "\nGoState game\nReturnToMap MapZen()\nGoState map_zen");
   EXPECT_EQ(Value("Story"), "3");
+}
+
+TEST_F(ProgressTest, ThePauseCardsMapAsksBeforeTheLevelIsLeftForTheMapItCameFrom) {
+  // The card is up: the level is paused already.
+  Do("PlayLevel('garden') Paused = true CallList()");
+  Do("AskLeaveLevel()");
+  EXPECT_EQ(Calls(), "");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "true");
+  EXPECT_EQ(Value("Widgets['question_dlg/question_txt'].text"), "LEAVE_LEVEL_QUESTION");
+  // "No": the level goes on from where it stood.
+  Do("AnswerQuestion(false)");
+  EXPECT_EQ(Calls(), "Pause false");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "false");
+  // "Yes": the level slides away to the map it was opened from.
+  for (const char* free : {"false", "true"}) {
+    SCOPED_TRACE(free);
+    Do(std::string("Free = ") + free + " Paused = true AskLeaveLevel() AnswerQuestion(true)");
+    EXPECT_EQ(Calls(), std::string(free) == "true" ? "Pause false\nReturnToMap MapZen()\nGoState map_zen"
+                                                    : "Pause false\nReturnToMap MapAsia()\nGoState map_asia");
+  }
 }
 
 TEST_F(ProgressTest, EachLevelsSpellCostsAndSceneComeFromItsRow) {

@@ -953,13 +953,13 @@ TEST(EndToEnd, ALevelSurvivesItsPanelsBeingRebuiltInPlayAndUnderATrophyPopup) {
   }
   // The popup rebuilt over the level shows its title, picture and description as before.
   const Area popup[] = {
-      {"title", 300, 160, 500, 195}, {"picture", 370, 222, 430, 292}, {"description", 260, 335, 540, 362}};
+      {"title", 300, 208, 500, 243}, {"picture", 370, 270, 430, 340}, {"description", 260, 383, 540, 410}};
   for (const Area& area : popup) {
     EXPECT_LT(DifferingShare(shots["trophy_before"], shots["trophy"], area.x0, area.y0, area.x1, area.y1), 0.05)
         << area.what;
   }
   std::set<uint32_t> title;
-  for (int y = 160; y < 195; ++y) {
+  for (int y = 208; y < 243; ++y) {
     for (int x = 300; x < 500; ++x) title.insert(shots["trophy"].At(x, y) & 0xFFFFFF);
   }
   EXPECT_GT(title.size(), 20u);

@@ -9,12 +9,18 @@
 //     profile is made by typing its name and home town, then the story's first chapter
 //     and from it the story's map;
 //   "garden": the pause card's help with its movies; Escape asks whether to quit, the
-//     level's clock standing meanwhile, and "No" lets it run on from where it stood; then
-//     the clock runs out while the player waits (the pause card comes over the tip the
-//     clock gives half way), the summary says the level was lost, the level starts again;
+//     level's clock standing meanwhile, and "No" lets it run on from where it stood; the
+//     pause card's Map asks whether to leave the level, and "No" returns to it the same
+//     way; then the clock runs out while the player waits (the pause card comes over the
+//     tip the clock gives half way), the summary says the level was lost, the level starts
+//     again;
 //   "garden" won with a spell cast, "puzzle" cleared, "bigset" won, each summary counted
-//     up with its online rows filled; a piece bought in the fashion popup, which she then
-//     wears in the studio;
+//     up with its online rows filled; a piece bought in the fashion popup after the first,
+//     which she then wears in the studio; after each won level the game comes back to the
+//     story's map, which marks the level won and opens the next, and the player opens
+//     that one there;
+//   "lantern" opened from the map and left from the pause card's Map, "Yes" to its
+//     question leading back to the map;
 //   the shop: the studio stepped to another piece of that part and she wears it (the
 //     studio's tip no longer due); back to the map, which marks the levels won; the
 //     story's chapter; the highscores' global list, the trophy room with a trophy shown
@@ -282,6 +288,7 @@ class Player {
     ASSERT_NO_FATAL_FAILURE(CheckFlowerShown());
     ASSERT_NO_FATAL_FAILURE(WatchHelp());
     ASSERT_NO_FATAL_FAILURE(EscapeAndStay());
+    ASSERT_NO_FATAL_FAILURE(AskToLeaveAndStay());
 
     driver_.SetFrameMilliseconds(kWaitingFrameMs);
     LevelResult lost;
@@ -325,6 +332,42 @@ class Player {
     EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
     EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
         << "the clock does not run on";
+  }
+
+  // The pause card's Map asks whether to leave the level; the clock stands while the
+  // question shows, and "No" returns to the level, the card put away and the clock where
+  // it stood, running on.
+  void AskToLeaveAndStay() {
+    KivGameState* game = Game();
+    KivWell* board = game->GetBoard();
+    ASSERT_TRUE(board && board->GetFailGoal());
+    ASSERT_NO_FATAL_FAILURE(AskToLeave());
+    const float asked = board->GetFailGoal()->progress;
+    ASSERT_TRUE(driver_.Frames(100));
+    EXPECT_EQ(board->GetFailGoal()->progress, asked) << "the clock ran under the question";
+    EXPECT_TRUE(Driver::Settled("game"));
+    testenv::Bitmap shot;
+    EXPECT_TRUE(Shot(driver_, "play_leave_question", shot));
+    ASSERT_TRUE(driver_.Click("question_dlg", "question_no"));
+    ASSERT_TRUE(driver_.Frames(2));
+    EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
+    EXPECT_FALSE(Driver::Shown("pause", "pause"));
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(Driver::Settled("game"));
+    EXPECT_EQ(game->GetBoard(), board) << "the same level goes on";
+    EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
+    EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
+        << "the clock does not run on";
+  }
+
+  // The pause card's Map, up to its question.
+  void AskToLeave() {
+    ASSERT_TRUE(driver_.Click("in_game", "btn_pause"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("pause", "pause_map"); }, 200));
+    ASSERT_TRUE(driver_.Click("pause", "pause_map"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("question_dlg", "question_yes"); }, 50));
+    EXPECT_EQ(Driver::TextOf("question_dlg", "question_txt"), "Leave the level? Its progress is lost.");
+    EXPECT_TRUE(Game()->IsPaused());
   }
 
   // The pause card's help button opens the help popup with its two movies.
@@ -419,40 +462,53 @@ class Player {
     ASSERT_TRUE(driver_.Until([] { return !Game()->IsPaused(); }, 100));
   }
 
+  // Three levels won one after the other (the first is the lost one started again): each
+  // leads back to the story's map, where the player opens the next one.
   void WinLevels() {
-    for (const char* level : {"garden", "puzzle", "bigset"}) {
+    const char* const kLevels[] = {"garden", "puzzle", "bigset", "lantern"};
+    for (int i = 0; i < 3; ++i) {
+      const std::string level = kLevels[i];
       SCOPED_TRACE(level);
       KivGameState* game = Game();
       ASSERT_TRUE(driver_.Until([&] { return Driver::Settled("game") && !game->IsAnimating(); }, 2000));
-      ASSERT_EQ(game->GetLevelName(), level) << "the won level before opens the next one";
+      ASSERT_EQ(game->GetLevelName(), level);
       LevelResult result;
-      ASSERT_NO_FATAL_FAILURE(PlayLevel(true, std::string(level) == "garden", result));
+      ASSERT_NO_FATAL_FAILURE(PlayLevel(true, level == "garden", result));
       EXPECT_TRUE(result.won);
       EXPECT_GT(result.finalScore, 0);
+      ASSERT_NO_FATAL_FAILURE(BackOnTheMap(level, kLevels[i + 1]));
+      ASSERT_NO_FATAL_FAILURE(OpenLevel(kLevels[i + 1]));
     }
-    // After the last won level of the three the game goes on (the next level, or the
-    // menu when there is none); the player goes back to the map.
-    ASSERT_NO_FATAL_FAILURE(BackToMap());
+    ASSERT_NO_FATAL_FAILURE(LeaveForTheMap());
   }
 
-  void BackToMap() {
-    ASSERT_TRUE(driver_.Until(
-        [] { return Driver::Settled("game") || Driver::Settled("menu") || Driver::Settled("story"); }, 3000));
-    if (Driver::Settled("menu")) {
-      ASSERT_NO_FATAL_FAILURE(Go("MainMenu", "PlayButton", "map_asia"));
-      return;
-    }
-    if (Driver::Settled("story")) {
-      ASSERT_NO_FATAL_FAILURE(Go("story", "StoryContinue", "map_asia"));
-      return;
-    }
-    // A level came next: the player leaves it for the map from the pause card.
+  // A won level leads back to the story's map, not into the next level: the level won
+  // carries its tick there, the next one is open, and the shop is at hand.
+  void BackOnTheMap(const std::string& won, const std::string& next) {
+    ASSERT_TRUE(driver_.Until([] { return Driver::Settled("map_asia"); }, 3000))
+        << "a won level led to " << Driver::CurrentState();
+    ASSERT_TRUE(driver_.Frames(20));
+    testenv::Bitmap shot;
+    ASSERT_TRUE(Shot(driver_, "play_map_after_" + won, shot));
+    EXPECT_TRUE(LooksWon(shot, won)) << won << " has no tick";
+    EXPECT_FALSE(LooksWon(shot, next)) << next;
+    ui::UIWidget* button = Driver::Find("map_asia", "Level_" + next);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetIsActive()) << next << " is not open";
+    EXPECT_TRUE(Driver::Shown("map_asia", "ShopButton"));
+  }
+
+  // A level opened from the map and left from the pause card's Map: "Yes" to its question
+  // leads back to the map.
+  void LeaveForTheMap() {
     KivGameState* game = Game();
     ASSERT_TRUE(driver_.Until([&] { return !game->IsAnimating() && game->GetBoard(); }, 1000));
     ASSERT_TRUE(DismissPopups(200));
-    ASSERT_TRUE(driver_.Click("in_game", "btn_pause"));
-    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("pause", "pause_map"); }, 200));
-    ASSERT_NO_FATAL_FAILURE(Go("pause", "pause_map", "map_asia"));
+    ASSERT_NO_FATAL_FAILURE(AskToLeave());
+    ASSERT_TRUE(driver_.Click("question_dlg", "question_yes"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Settled("map_asia"); }, 2000)) << Driver::CurrentState();
+    EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
+    EXPECT_FALSE(Driver::Shown("pause", "pause"));
   }
 
   // What may hold an ended level: the end popup's step, the studio, the trophy room, and
@@ -625,8 +681,8 @@ class Player {
     if (settle) {
       ASSERT_TRUE(driver_.Frames(300));
     }
-    // Each level the summary leads to starts from the seeded generators, as one opened
-    // from the map does.
+    // The level the summary leads to (the lost one again) starts from the seeded
+    // generators, as one opened from the map does.
     num::Random::Instance().Seed(kSeed);
     num::CSRand(kSeed);
     ASSERT_TRUE(driver_.Click("summary", "summary_btn"));
@@ -748,16 +804,23 @@ class Player {
     ASSERT_TRUE(Shot(driver_, "play_map", shot));
     EXPECT_GT(ColoursAtTheLeftEdge(shot), 20u) << "no scene behind the map";
     for (const char* level : {"garden", "puzzle", "bigset", "lantern"}) {
-      ui::UIWidget* button = Driver::Find("map_asia", std::string("Level_") + level);
-      ASSERT_NE(button, nullptr);
-      const int x = int((button->GetPosition().x + button->GetSize().x * 0.1f) * 800.0f);
-      const int y = int((button->GetPosition().y + button->GetSize().y * 0.7f) * 600.0f);
-      const uint32_t pixel = shot.At(x, y);
-      const int red = int(pixel >> 16 & 0xFF);
-      const int green = int(pixel >> 8 & 0xFF);
-      const bool won = std::string(level) != "lantern";
-      EXPECT_EQ(green > red, won) << level << " " << std::hex << pixel;
+      EXPECT_EQ(LooksWon(shot, level), std::string(level) != "lantern") << level;
     }
+  }
+
+  // A level's button on the story's map shows green where it is won.
+  static bool LooksWon(const testenv::Bitmap& shot, const std::string& level) {
+    ui::UIWidget* button = Driver::Find("map_asia", "Level_" + level);
+    if (!button) {
+      ADD_FAILURE() << "no button for " << level;
+      return false;
+    }
+    const int x = int((button->GetPosition().x + button->GetSize().x * 0.1f) * 800.0f);
+    const int y = int((button->GetPosition().y + button->GetSize().y * 0.7f) * 600.0f);
+    const uint32_t pixel = shot.At(x, y);
+    const int red = int(pixel >> 16 & 0xFF);
+    const int green = int(pixel >> 8 & 0xFF);
+    return green > red;
   }
 
   // The story's chapter, over a scene of its own.
@@ -1036,8 +1099,10 @@ TEST(Playthrough, ThePlayerGoesFromTheMenuThroughLevelsShopAndScreensToTheCredit
         EXPECT_EQ(entry.location, kPlayerTown);
       }
     }
-    for (const char* screen : {"play_pause_tip", "play_quit_question", "play_spell_ready", "play_buy", "play_map", "play_story",
-                               "play_trophy_locked", "play_highscores", "play_studio_before"}) {
+    for (const char* screen :
+         {"play_pause_tip", "play_quit_question", "play_leave_question", "play_spell_ready", "play_buy",
+          "play_map_after_garden", "play_map", "play_story", "play_trophy_locked", "play_highscores",
+          "play_studio_before"}) {
       EXPECT_TRUE(fs::exists(work + "/" + screen + ".bmp")) << screen;
     }
     // Each level's summary named a town of its own.
