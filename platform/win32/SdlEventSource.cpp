@@ -131,7 +131,14 @@ void SdlEventSource::Translate(MessageQueue& queue, SDL_Event& event) {
       input.code = static_cast<uint8_t>(button);
       input.down = event.type == SDL_MOUSEBUTTONDOWN;
       input.time = time;
-      input.window = Window::FromSdlId(event.button.windowID);
+      Window* window = Window::FromSdlId(event.button.windowID);
+      input.window = window;
+      // A press on a window without the keyboard makes it the window in use, as a window
+      // manager would. (The press is posted all the same; input devices that lost the
+      // focus with the window do not take it.)
+      if (input.down && window && window->sdl && !(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS)) {
+        window->Activate();
+      }
       queue.PostInput(input);
       break;
     }

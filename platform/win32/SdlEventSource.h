@@ -21,7 +21,9 @@ namespace plat {
 //   pointer left the window               -> WM_NCMOUSELEAVE posted
 //   mouse motion                          -> WM_MOUSEMOVE posted (signed 16-bit client x,
 //                                            y) and a relative-motion input event
-//   mouse buttons, wheel                  -> input events (wheel: 120 a notch)
+//   mouse buttons, wheel                  -> input events (wheel: 120 a notch); a press
+//                                            on a window without the keyboard gives it
+//                                            the keyboard first
 //   keys                                  -> input events with scan codes; SDL's own key
 //                                            repeats are dropped
 //   files dropped (SDL_DROPFILE ... SDL_DROPCOMPLETE) -> one WM_DROPFILES, for a window

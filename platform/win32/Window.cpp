@@ -115,6 +115,10 @@ void Window::SetVisible(bool visible) {
   }
 }
 
+void Window::Activate() {
+  if (sdl && IsVisible()) TakeInputFocus(sdl);
+}
+
 bool Window::IsMinimized() const {
   return minimized_ || (sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) != 0);
 }
@@ -131,10 +135,23 @@ bool Window::Place(int x, int y, int width, int height, bool move, bool size) {
     y = current.top;
   }
   if (FullscreenPlacement(style_, x, y)) {
-    if (!IsFullscreen() && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (IsFullscreen()) return true;
+    // SDL applies full screen to a hidden window only once it is shown, and a window
+    // manager grants it only after that: the window would first show with its old frame,
+    // size and place. Borderless and covering the display before the request, and marked
+    // full screen for the manager that maps it, it shows as it will stay from its first
+    // frame. (Sized before the request: SDL keeps a size asked for in full screen for later.)
+    SDL_SetWindowBordered(sdl, SDL_FALSE);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &bounds) == 0) {
+      SDL_SetWindowSize(sdl, bounds.w, bounds.h);
+      SDL_SetWindowPosition(sdl, bounds.x, bounds.y);
+    }
+    if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       SetLastErrorFromSdl();
       return false;
     }
+    if (!IsVisible()) MarkFullscreenBeforeShown(sdl);
     return true;
   }
   if (IsFullscreen() && SDL_SetWindowFullscreen(sdl, 0) != 0) {
@@ -244,7 +261,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (style & WS_VISIBLE) window->SetVisible(true);
+  if (style & WS_VISIBLE) {
+    window->SetVisible(true);
+    window->Activate();
+  }
   return window;
 }
 
@@ -277,15 +297,20 @@ BOOL ShowWindow(HWND handle, int command) {
     return FALSE;
   }
   const BOOL wasVisible = window->IsVisible() ? TRUE : FALSE;
+  // Showing a window makes it the window in use (takes the keyboard), except where the
+  // command says not to or leaves it minimised.
+  bool activate = true;
   switch (command) {
     case SW_HIDE:
       window->SetVisible(false);
+      activate = false;
       break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
       window->SetVisible(true);
       SDL_MinimizeWindow(window->sdl);
       window->SetMinimized(true);
+      activate = false;
       break;
     case SW_SHOWMAXIMIZED:
       window->SetVisible(true);
@@ -300,10 +325,16 @@ BOOL ShowWindow(HWND handle, int command) {
       }
       window->SetMinimized(false);
       break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+      window->SetVisible(true);
+      activate = false;
+      break;
     default:
       window->SetVisible(true);
       break;
   }
+  if (activate) window->Activate();
   return wasVisible;
 }
 
@@ -374,7 +405,10 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, U
   Window* window = Window::FromHandleOrFail(handle);
   if (!window) return FALSE;
   if (!window->Place(x, y, cx, cy, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE))) return FALSE;
-  if (flags & SWP_SHOWWINDOW) window->SetVisible(true);
+  if (flags & SWP_SHOWWINDOW) {
+    window->SetVisible(true);
+    if (!(flags & SWP_NOACTIVATE)) window->Activate();
+  }
   if (flags & SWP_HIDEWINDOW) window->SetVisible(false);
   return TRUE;
 }

@@ -41,13 +41,18 @@ class Window : public HWND__ {
 
   bool IsVisible() const;
   void SetVisible(bool visible);
+  // Gives a shown window the keyboard, as the window in use gets it when it is shown or
+  // clicked (a window manager does that on X; without one, nothing else would).
+  void Activate();
   bool IsMinimized() const;
   void SetMinimized(bool minimized) { minimized_ = minimized; }
   // Full screen: the desktop-sized window that stands for a mode change.
   bool IsFullscreen() const;
 
-  // Applies the styles to a rectangle (see SetWindowPos). False with the last error set
-  // when SDL refuses.
+  // Applies the styles to a rectangle (see SetWindowPos). A full-screen placement makes
+  // the window borderless and the display's size before it asks for full screen, so that
+  // a hidden window is first shown as it will stay. False with the last error set when SDL
+  // refuses.
   bool Place(int x, int y, int width, int height, bool move, bool size);
 
   // Outer rectangle in screen coordinates (the client area: there is no frame), as the

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <vector>
 
 namespace plat {
 
@@ -36,12 +37,51 @@ bool QueryX11(const SDL_SysWMinfo& info, WindowGeometry* geometry) {
   return true;
 }
 
-// A request the server refuses (a manager's check window that has gone) fails alone:
-// Xlib's default handler would end the process.
+// A request the server refuses (a manager's check window that has gone, a window that is
+// no longer shown) fails alone: Xlib's default handler, and SDL's after it, would end the
+// process. Caught from the trap's start to its Sync.
 int g_xError = 0;
 int NoteXError(Display*, XErrorEvent* event) {
   g_xError = event->error_code;
   return 0;
+}
+
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    g_xError = 0;
+    previous_ = XSetErrorHandler(&NoteXError);
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+  // Whether every request so far went through.
+  bool Sync() {
+    XSync(display_, False);
+    return g_xError == 0;
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_ = nullptr;
+};
+
+// The X connection and window behind an SDL window; false on other drivers.
+bool X11Window(SDL_Window* window, Display** display, ::Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      !info.info.x11.display || !info.info.x11.window) {
+    return false;
+  }
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return true;
 }
 
 // The one window a property names; 0 when it names none.
@@ -81,17 +121,56 @@ bool X11GrantsFullscreen(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
   const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-  XSync(display, False);
-  g_xError = 0;
-  XErrorHandler previous = XSetErrorHandler(&NoteXError);
+  XErrorTrap trap(display);
   const ::Window manager = WindowProperty(display, root, check);
   // A live manager's check window names itself; the property of one that has ended names a
   // window that is gone.
-  bool grants = manager != 0 && WindowProperty(display, manager, check) == manager && g_xError == 0;
+  bool grants = manager != 0 && WindowProperty(display, manager, check) == manager && trap.Sync();
   if (grants) grants = RootSupports(display, root, supported, fullscreen);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return grants && g_xError == 0;
+  return grants && trap.Sync();
+}
+
+// Adds _NET_WM_STATE_FULLSCREEN to the states of a window that is not mapped (a window
+// manager reads them when it maps the window; a mapped window's states are asked for with
+// messages, which SDL sends).
+void X11MarkFullscreen(Display* display, ::Window window) {
+  XErrorTrap trap(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || !trap.Sync() || attributes.map_state != IsUnmapped) {
+    return;
+  }
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> states;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && type == XA_ATOM && format == 32) {
+    const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  if (std::find(states.begin(), states.end(), fullscreen) != states.end()) return;
+  states.push_back(fullscreen);
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  trap.Sync();
+}
+
+void X11TakeInputFocus(Display* display, ::Window window) {
+  XErrorTrap trap(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || !trap.Sync() ||
+      attributes.map_state != IsViewable) {
+    return;
+  }
+  // When the window goes, the keyboard follows the pointer again, as on a display where
+  // nobody manages the focus.
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  trap.Sync();
 }
 #endif
 
@@ -141,6 +220,29 @@ bool GrantsFullscreen(SDL_Window* window) {
   }
 #endif
   return true;
+}
+
+void MarkFullscreenBeforeShown(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (X11Window(window, &display, &xwindow)) X11MarkFullscreen(display, xwindow);
+#else
+  (void)window;
+#endif
+}
+
+void TakeInputFocus(SDL_Window* window) {
+  if (!window) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (X11Window(window, &display, &xwindow)) {
+    X11TakeInputFocus(display, xwindow);
+    return;
+  }
+#endif
+  SDL_RaiseWindow(window);
 }
 
 }  // namespace plat

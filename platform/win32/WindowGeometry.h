@@ -7,6 +7,9 @@
 // window really has, so on X the server is asked; other video drivers keep SDL's sizes
 // true and are taken at their word.
 //
+// The layer's other requests to the X server about a window live here too: whether full
+// screen is granted, the full-screen state a window is mapped with, and the keyboard focus.
+//
 // Kept apart from the Win32 declarations: the X headers define names (Window, None, Bool)
 // that clash with them.
 
@@ -35,5 +38,18 @@ bool QueryWindowGeometry(SDL_Window* window, WindowGeometry* geometry);
 // _NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED) carries the request out; asked each time,
 // so a manager started later counts. Other drivers carry it out themselves: true.
 bool GrantsFullscreen(SDL_Window* window);
+
+// Marks a window that is not shown yet as full screen for the window manager that will
+// map it (EWMH: _NET_WM_STATE_FULLSCREEN in its initial _NET_WM_STATE), which then maps it
+// full screen rather than granting a request made after the window shows. SDL writes that
+// state only for a shown window. Nothing to do on other drivers.
+void MarkFullscreenBeforeShown(SDL_Window* window);
+
+// Gives a shown window the keyboard. On X the layer asks the server itself: without a
+// window manager nothing else gives the focus to a window that is shown again or clicked,
+// and SDL takes it on its own only when it found no manager at its start. A window the
+// server does not show (not mapped yet, or minimised) is left as it is. Other drivers ask
+// for the window to be raised and activated.
+void TakeInputFocus(SDL_Window* window);
 
 }  // namespace plat

@@ -15,8 +15,14 @@
 // The run: the menu, full screen refused (the whole menu at 1:1); Settings; the Full
 // screen box, still ticked, unticked and ticked again (refused again, windowed at 1:1);
 // then a window manager announces full-screen support, the box is unticked and ticked once
-// more, and the window is made to cover the screen as that manager would (the play area
-// scaled to it between bars); Back; Escape asks, and its Yes quits.
+// more, and the window covers the screen (the play area scaled to it between bars); Back;
+// Escape asks, and its Yes quits.
+//
+// A second run starts full screen under a manager that announces full-screen support: the
+// window is mapped already borderless, covering the screen and marked full screen, and
+// shows the play area scaled between bars. The manager then ends, as one that quits or
+// fails does: the window, hidden and shown again to play windowed, and then clicked after
+// another window took the keyboard, takes the keyboard itself, and clicks reach the game.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,6 +79,9 @@ constexpr auto kFrameGuard = std::chrono::seconds(10 * testenv::kHangGuardScale)
 // An F3 press that no frame has taken by then is pressed again: one pressed in the first
 // 0.3 s of game time after the window got the keyboard is dropped by the game.
 constexpr auto kKeyRetry = std::chrono::seconds(3);
+// Longer than those 0.3 s (game time is the performance counter's): a click that comes
+// this long after the window got the keyboard is the game's.
+constexpr auto kPastFocusGuard = std::chrono::milliseconds(500);
 
 // Lines added at the end of the archive's console script. F3 (the game's own screenshot)
 // also holds the game after the frame that wrote the screenshot, while "e2e_hold" exists,
@@ -563,9 +572,8 @@ TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhet
     ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "false, shown false"));
     ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "true, shown true"));
     EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 1u);
-    // The window made to cover the screen, as that manager does: the play area is scaled
-    // to the screen between bars.
-    ASSERT_TRUE(client_->Place(window_, ScreenRect{0, 0, kScreenWidth, kScreenHeight}));
+    // The window covers the screen when it shows again (the manager only announces): the
+    // play area is scaled to the screen between bars.
     ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kScreenWidth, kScreenHeight));
     granted = Placement(kScreenWidth, kScreenHeight, true);
     ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, granted));
@@ -581,6 +589,73 @@ TEST_F(XDisplayTest, FullScreenShowsTheWholeMenuAndTakesClicksWhereItIsDrawnWhet
   ASSERT_TRUE(game.WaitForLog("E2E question asked true", 1, kStepGuard)) << game.Log();
   ClickControl(granted, "ui/question.ui", "question_yes");
   EXPECT_EQ(game.WaitForExit(kStepGuard), 0);
+  EXPECT_EQ(game.CountInLog("[MSG_FATAL]"), 0u);
+}
+
+TEST_F(XDisplayTest, AFullScreenStartIsFullScreenFromItsFirstFrameAndTheWindowTakesTheKeyboardWithoutAManager) {
+  auto manager = std::make_unique<XTestClient>(server_->Display());
+  ASSERT_TRUE(manager->AnnounceFullscreenSupport());
+  client_->WatchTopLevelWindows();
+  GameProcess game(server_->Display());
+  ASSERT_TRUE(game.Started()) << "the test's archive was not packed";
+
+  // What the manager finds when the window is first mapped, and so the first frame a
+  // player sees: borderless, covering the screen, full screen.
+  testenv::MappedWindow mapped;
+  ASSERT_TRUE(client_->WaitForMap("Pellavo", static_cast<int>(std::chrono::milliseconds(kStartGuard).count()), &mapped))
+      << "no window named Pellavo was mapped\n" << game.Log();
+  window_ = mapped.window;
+  EXPECT_EQ(mapped.rect.x, 0);
+  EXPECT_EQ(mapped.rect.y, 0);
+  EXPECT_EQ(mapped.rect.width, kScreenWidth);
+  EXPECT_EQ(mapped.rect.height, kScreenHeight);
+  EXPECT_FALSE(mapped.decorated) << "the window asked for a frame";
+  std::string states;
+  for (const std::string& state : mapped.states) states += " " + state;
+  EXPECT_NE(states.find(" _NET_WM_STATE_FULLSCREEN"), std::string::npos)
+      << "not marked full screen for the manager; its states:" << states;
+
+  ASSERT_TRUE(game.WaitForLog("Entering game state menu", 1, kStartGuard)) << game.Log();
+  EXPECT_EQ(game.CountInLog("Setting up fullscreen parameters"), 1u);
+  EXPECT_EQ(game.CountInLog("**** UNABLE TO START FULLSCREEN ****"), 0u);
+  const Placement wide(kScreenWidth, kScreenHeight, true);
+  {
+    SCOPED_TRACE("full screen from the start");
+    EXPECT_EQ(WindowRect().width, kScreenWidth);
+    EXPECT_EQ(WindowRect().height, kScreenHeight);
+    // The manager gives the window the keyboard (FocusWindow, on the way to the F3).
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowShowsTheBackBuffer(game, wide));
+    ClickControl(wide, "ui/menu.ui", "SettingsButton");
+    ASSERT_TRUE(game.WaitForLog("Entering game state settings", 1, kStepGuard));
+  }
+
+  // The manager ends; nobody else gives the window the keyboard now.
+  manager.reset();
+  const Placement oneToOne(kPlayWidth, kPlayHeight, false);
+  {
+    SCOPED_TRACE("hidden and shown again");
+    const size_t gained = game.CountInLog("GAINED FOCUS");
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, wide, "false, shown false"));
+    ASSERT_NO_FATAL_FAILURE(WaitForWindowSize(kPlayWidth, kPlayHeight));
+    ASSERT_TRUE(game.WaitForLog("GAINED FOCUS", gained + 1, kStepGuard)) << "the window shown again took no keyboard";
+    EXPECT_EQ(client_->FocusedWindow(), window_);
+    std::this_thread::sleep_for(kPastFocusGuard);
+    // Ticked, the box asks again, and with the manager gone the display refuses.
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "true, shown false"));
+  }
+  {
+    SCOPED_TRACE("clicked while another window has the keyboard");
+    const size_t lost = game.CountInLog("LOST FOCUS");
+    const size_t gained = game.CountInLog("GAINED FOCUS");
+    ASSERT_TRUE(client_->Focus(client_->Root()));
+    ASSERT_TRUE(game.WaitForLog("LOST FOCUS", lost + 1, kStepGuard));
+    // A click on an empty corner brings the window back (the game drops that click).
+    ClickAt(4, 4);
+    ASSERT_TRUE(game.WaitForLog("GAINED FOCUS", gained + 1, kStepGuard)) << "the click gave the window no keyboard";
+    EXPECT_EQ(client_->FocusedWindow(), window_);
+    std::this_thread::sleep_for(kPastFocusGuard);
+    ASSERT_NO_FATAL_FAILURE(ClickFullscreenBox(game, oneToOne, "false, shown false"));
+  }
   EXPECT_EQ(game.CountInLog("[MSG_FATAL]"), 0u);
 }
 

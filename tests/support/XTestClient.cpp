@@ -6,6 +6,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
 
 namespace testenv {
 
@@ -138,6 +141,9 @@ bool XTestClient::AnnounceFullscreenSupport() {
                                      XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
   XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(supported), 2);
+  // A manager that reads Motif's decoration hints makes their name known to the server;
+  // SDL writes the hints only where it is.
+  XInternAtom(display, "_MOTIF_WM_HINTS", False);
   return SyncedWithoutError(display);
 }
 
@@ -145,6 +151,95 @@ bool XTestClient::Focus(unsigned long window) {
   Display* display = AsDisplay(display_);
   XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
   return SyncedWithoutError(display);
+}
+
+unsigned long XTestClient::FocusedWindow() const {
+  Display* display = AsDisplay(display_);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  SyncedWithoutError(display);
+  return focus;
+}
+
+unsigned long XTestClient::Root() const { return DefaultRootWindow(AsDisplay(display_)); }
+
+void XTestClient::WatchTopLevelWindows() {
+  Display* display = AsDisplay(display_);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  SyncedWithoutError(display);
+}
+
+bool XTestClient::WaitForMap(const std::string& namePrefix, int guardMs, MappedWindow* mapped) {
+  Display* display = AsDisplay(display_);
+  const ::Window root = DefaultRootWindow(display);
+  // Each top-level window's place and size as the server last reported them.
+  std::map<::Window, ScreenRect> rects;
+  bool found = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+  while (!found && std::chrono::steady_clock::now() < until) {
+    if (!XPending(display)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+      const XCreateWindowEvent& e = event.xcreatewindow;
+      rects[e.window] = ScreenRect{e.x, e.y, e.width, e.height};
+    } else if (event.type == ConfigureNotify && event.xconfigure.event == root) {
+      const XConfigureEvent& e = event.xconfigure;
+      rects[e.window] = ScreenRect{e.x, e.y, e.width, e.height};
+    } else if (event.type == MapNotify && event.xmap.event == root && rects.count(event.xmap.window)) {
+      const ::Window window = event.xmap.window;
+      char* name = nullptr;
+      const bool named = XFetchName(display, window, &name) && name;
+      found = SyncedWithoutError(display) && named && std::string(name).rfind(namePrefix, 0) == 0;
+      if (name) XFree(name);
+      if (found) {
+        *mapped = MappedWindow{};
+        mapped->window = window;
+        mapped->rect = rects[window];
+        ReadManagerHints(window, mapped);
+      }
+    }
+  }
+  XSelectInput(display, root, NoEventMask);
+  XSync(display, True);  // what came after the map is not needed
+  g_errors = 0;
+  return found;
+}
+
+void XTestClient::ReadManagerHints(unsigned long window, MappedWindow* mapped) const {
+  Display* display = AsDisplay(display_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; flag 2 says the
+  // decorations field holds.
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_MOTIF_WM_HINTS", False), 0, 5, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count >= 3) {
+    const unsigned long* hints = reinterpret_cast<unsigned long*>(data);
+    mapped->decorated = !(hints[0] & 2) || hints[2] != 0;
+  }
+  if (data) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const unsigned long* atoms = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display, atoms[i]);
+      if (name) {
+        mapped->states.emplace_back(name);
+        XFree(name);
+      }
+    }
+  }
+  if (data) XFree(data);
+  SyncedWithoutError(display);
 }
 
 void XTestClient::MovePointer(int x, int y) {

@@ -20,6 +20,18 @@ struct ScreenRect {
   int height = 0;
 };
 
+// A top-level window as it was when the server mapped it: its place and size then, from
+// the server's own reports of its creation and every change before the map, and the
+// properties a window manager reads to decide how to show it.
+struct MappedWindow {
+  unsigned long window = 0;
+  ScreenRect rect;
+  // Whether the window asks for a frame (no _MOTIF_WM_HINTS saying "no decorations").
+  bool decorated = true;
+  // Its _NET_WM_STATE atoms by name ("_NET_WM_STATE_FULLSCREEN").
+  std::vector<std::string> states;
+};
+
 // Pixels of a part of the screen, rows top first, 0xRRGGBB.
 struct ScreenImage {
   int width = 0;
@@ -49,14 +61,26 @@ class XTestClient {
   bool Place(unsigned long window, const ScreenRect& rect);
   // Announces on the screen, as a window manager that supports full-screen windows does
   // (EWMH: a check window named on the root and on itself, and _NET_WM_STATE_FULLSCREEN
-  // among _NET_SUPPORTED), that full-screen requests are carried out. Nothing carries them
-  // out: the test places the window itself, as the manager would. Lasts as long as this
-  // connection; false when the server refused.
+  // among _NET_SUPPORTED), that full-screen requests are carried out, and makes the name of
+  // the Motif decoration hints known, as a manager that reads them does. Nothing carries the
+  // requests out: a test places a window itself where it needs the manager's part. Lasts as
+  // long as this connection; false when the server refused.
   bool AnnounceFullscreenSupport();
-  // Gives a window the keyboard, as a window manager does for the window in use (with
-  // none, a window that was hidden and shown again has lost it); false when the server
-  // refused (the window is not shown).
+  // Gives a window the keyboard, as a window manager does for the window in use; false
+  // when the server refused (the window is not shown).
   bool Focus(unsigned long window);
+  // The window that has the keyboard (the root window, or 0 for none, 1 for the window
+  // under the pointer).
+  unsigned long FocusedWindow() const;
+  unsigned long Root() const;
+
+  // From now on, notes every top-level window that is made, changed and mapped (as a
+  // window manager hears of them), until WaitForMap has found the one it waits for.
+  void WatchTopLevelWindows();
+  // Waits until a top-level window whose name starts with the prefix is mapped and tells
+  // how it was then; false when the guard (milliseconds) ran out first. The properties are
+  // read as soon as the map is seen.
+  bool WaitForMap(const std::string& namePrefix, int guardMs, MappedWindow* mapped);
 
   // Pointer and keys, in screen coordinates; each request reaches the server before the
   // call returns.
@@ -66,6 +90,8 @@ class XTestClient {
   void Key(const std::string& keysym, bool down);
 
  private:
+  void ReadManagerHints(unsigned long window, MappedWindow* mapped) const;
+
   void* display_ = nullptr;  // Display*
   bool xtest_ = false;
 };
