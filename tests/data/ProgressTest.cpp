@@ -65,6 +65,7 @@ const char* const kStandIns = R"(
       SetIsActive = function(self, on) w.active = on end,
       SetColor = function(self, r, g, b, a) w.alpha = a end,
       SetText = function(self, text) w.text = text end,
+      GetText = function(self) return w.text or "" end,
       SetIsVisible = function(self, on) w.visible = on end,
       SetOffImage = function(self, image) w.image = image end,
       SetOverImage = function(self, image) w.over = image end,
@@ -74,7 +75,7 @@ const char* const kStandIns = R"(
     return { GetPanel = function(self, panel)
       return { SetIsVisible = function() end, GetProgressByName = function() return nil end,
                GetWidgetByName = function(self, name) return Widget(panel .. "/" .. name) end }
-    end }
+    end, PushPanelToFront = function() end }
   end
 )";
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -471,10 +471,23 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
     for (int n = 0; n <= 16; ++n) shown.push_back({"credits", "Credits" + std::to_string(n), {text}, font});
   }
 
+  // The level's card says its limit as the level starts, as the game's script writes it.
+  const std::vector<std::string> limits = ConsoleStrings(
+      "local card = GetUIMan():GetPanel('intro_dlg')\n"
+      "for _, level in ipairs(Levels) do\n"
+      "  CurrentLevel = level.LevelName\n"
+      "  ShowLevelLimit()\n"
+      "  if card:GetIsVisible() then\n"
+      "    table.insert(TextFitValues, card:GetWidgetByName('intro_txt'):GetText())\n"
+      "    card:SetIsVisible(false)\n"
+      "  end\n"
+      "end");
+  ASSERT_GE(limits.size(), 15u) << "every story level has a limit";
+  shown.push_back({"intro_dlg", "intro_txt", limits});
+
   // The widgets that no value reaches show nothing the game writes: the chain's value is
-  // drawn in digits, the calendar draws its own day numbers, and no script opens the
-  // level's introduction card.
-  const std::set<std::string> silent = {"in_game/set_box", "highscore/highscore_calendar", "intro_dlg/intro_txt"};
+  // drawn in digits, and the calendar draws its own day numbers.
+  const std::set<std::string> silent = {"in_game/set_box", "highscore/highscore_calendar"};
   std::set<std::string> covered;
   for (const Shown& s : shown) covered.insert(s.panel + "/" + s.widget);
   for (const auto& [panel, widgets] : filled) {
