@@ -301,6 +301,10 @@ Strings =
    GOAL_CALM = "Play on while the clock runs.",
    GOAL_TIME = "Before the clock runs out.",
    GOAL_MOVE_LIMIT = "Before the moves run out.",
+   -- A level's limit, said on its introduction card as it starts.
+   LIMIT_MOVES = "You have %d moves: each chain is one.",
+   LIMIT_MINUTES = "You have %d minutes.",
+   LIMIT_MINUTES_SECONDS = "You have %d minutes and %d seconds.",
    STORY_TITLE_1 = "A shop by the river",
    STORY_TEXT_1 = "Hana opens her little fashion shop in Lumenhai.\nWherever she walks, flowers bloom behind her.\nThe travelling fair of Kiravel is coming to town, and everyone wants something new to wear.",
    STORY_TITLE_2 = "The fair moves on",

@@ -167,6 +167,7 @@ function OnEnterGame()
    GetGame():StartLevelOpening()
    GetGame():FinishLevelOpening()
    SetupTooltips()
+   ShowLevelLimit()
 end
 
 function OnExitGame()
@@ -300,6 +301,55 @@ function ResumeLevel()
    if GetGame ~= nil and GetGame() ~= nil then
       GetGame():Pause(false)
    end
+end
+
+-- A level's limit is said as it starts, on the introduction card, which holds the board
+-- (it slides in, and its clock starts, after "Play"): the chains its moves allow, or its
+-- time. Free play never lets a clock run out, so there a clock is not said; a level
+-- without a limit starts at once. The limit is the level's failure goal.
+dofile("scripts/goals.lua")
+local limitGoals = {}
+for _, goal in ipairs(Goals or {}) do
+   if type(goal) == "table" and type(goal.GoalName) == "string" then
+      local key = string.upper(goal.GoalName)
+      limitGoals[key] = limitGoals[key] or goal
+   end
+end
+
+-- The text key of the level's limit and its numbers; nil when it says nothing.
+function LevelLimit(name)
+   local level = LevelByName[name or ""]
+   local goal = level ~= nil and limitGoals[string.upper(level.Failure or "")] or nil
+   local count = goal ~= nil and tonumber(goal.Count) or 0
+   if goal == nil or count <= 0 then
+      return nil
+   end
+   local kind = string.upper(goal.Type or "")
+   if kind == "MOVES" then
+      return "LIMIT_MOVES", { count }
+   end
+   if kind ~= "TIME" or (GetVars ~= nil and GetVars():GetFreeplay()) then
+      return nil
+   end
+   if count % 60 == 0 then
+      return "LIMIT_MINUTES", { math.floor(count / 60) }
+   end
+   return "LIMIT_MINUTES_SECONDS", { math.floor(count / 60), count % 60 }
+end
+
+function ShowLevelLimit()
+   local key, numbers = LevelLimit(CurrentLevel)
+   if key == nil or GetUIMan == nil then
+      return
+   end
+   local panel = GetUIMan():GetPanel("intro_dlg")
+   local text = panel ~= nil and panel:GetWidgetByName("intro_txt") or nil
+   if text == nil then
+      return
+   end
+   text:SetText(key)
+   text:SetText(string.format(text:GetText(), table.unpack(numbers)))
+   ShowPanel("intro_dlg", true)
 end
 
 -- The help popup's movies, read from the disk beside the program: each of its two movie

@@ -978,6 +978,100 @@ TEST_F(ContentContractTest, EveryColourAGoalALevelOrAPieceOfClothingNamesIsDealt
   }
 }
 
+// The board shows a goal by its icon alone, so every goal of the pack has an icon of its
+// own, which no other goal shares, that says what the goal counts: its file is named for
+// the goal's kind, colour and count ("img/goal_blocks_blue_45.png"; a level's failure's
+// "img/limit_moves_45.png"), and a goal that counts one colour shows that colour. The board stacks a level's icons from the top, its goals first, then its
+// failure, each 0.05 of the screen below the one before: they keep apart, and above the
+// display's panel beside them.
+TEST_F(ContentContractTest, EachGoalHasAnIconOfItsOwnThatSaysWhatItCounts) {
+  LuaFile levelsFile("scripts/levels.lua");
+  ASSERT_TRUE(levelsFile.ok());
+  const LuaObject levels = levelsFile.Global("Levels");
+  ASSERT_TRUE(levels.IsTable());
+  std::set<std::string> failures, wins;  // lower-case goal names as the levels use them
+  for (int i = 1; i <= levels.GetTableCount(); ++i) {
+    for (const char* slot : {"Goal1", "Goal2", "Goal3"}) {
+      if (const std::string goal = Lower(script::GetString(levels[i], slot, "")); !goal.empty()) wins.insert(goal);
+    }
+    if (const std::string goal = Lower(script::GetString(levels[i], "Failure", "")); !goal.empty()) failures.insert(goal);
+  }
+
+  LuaFile goalsFile("scripts/goals.lua");
+  ASSERT_TRUE(goalsFile.ok());
+  const LuaObject goals = goalsFile.Global("Goals");
+  ASSERT_TRUE(goals.IsTable());
+  const std::map<std::string, std::string> kinds = {
+      {"TIME", "time"},     {"BIGSET", "long_chains"}, {"CLEAR_BLOCK", "blocks"}, {"CLEAR_SET", "chains"},
+      {"MOVES", "moves"},   {"CLEAR_ALL", "clear"},    {"CLEAR_TILE", "tiles"}};
+  std::map<std::string, std::string> iconOwners;           // icon file -> goal
+  std::map<std::string, std::pair<int, int>> iconSizes;    // lower-case goal name -> pixels
+  for (int i = 1; i <= goals.GetTableCount(); ++i) {
+    const std::string name = script::GetString(goals[i], "GoalName", "");
+    SCOPED_TRACE(name);
+    const std::string type = script::GetString(goals[i], "Type", "");
+    const std::string colour = Lower(script::GetString(goals[i], "Color", ""));
+    const int count = script::GetInt(goals[i], "Count", 0);
+    const std::string icon = script::GetString(goals[i], "Icon", "");
+    ASSERT_TRUE(kinds.count(type)) << type;
+    // A goal no level names may be either.
+    const bool limit = failures.count(Lower(name)) > 0 ||
+                       (!wins.count(Lower(name)) && icon.rfind("img/limit_", 0) == 0);
+    EXPECT_FALSE(limit && wins.count(Lower(name))) << "a goal to win and a failure: its icon can say one";
+    std::string expected = std::string(limit ? "img/limit_" : "img/goal_") + kinds.at(type);
+    if (!colour.empty()) expected += "_" + colour;
+    if (type != "CLEAR_ALL" && type != "CLEAR_TILE") expected += "_" + std::to_string(count);
+    EXPECT_EQ(icon, expected + ".png");
+    const auto [owner, mine] = iconOwners.emplace(icon, name);
+    EXPECT_TRUE(mine) << icon << " is " << owner->second << "'s icon too";
+
+    const std::string bytes = Load(icon);
+    d3d8::DecodedImage image;
+    ASSERT_TRUE(!bytes.empty() && d3d8::DecodeImage(bytes.data(), bytes.size(), &image) == D3D_OK) << icon;
+    iconSizes[Lower(name)] = {int(image.width), int(image.height)};
+    if (colour.empty()) continue;
+    const std::vector<uint8_t>& pixels = image.Surface(0, 0);
+    int coloured = 0;
+    for (size_t at = 0; at + 3 < pixels.size(); at += 4) {
+      const uint32_t rgb = uint32_t(pixels[at + 2]) << 16 | uint32_t(pixels[at + 1]) << 8 | pixels[at];
+      coloured += pixels[at + 3] == 255 && LooksLike(rgb, colour);
+    }
+    EXPECT_GT(coloured, 40) << icon << " shows nothing " << colour;
+  }
+  EXPECT_GE(iconOwners.size(), 20u);
+
+  // The display's panel beside the icons: they stand above it and no wider.
+  LuaFile display("ui/in_game.ui");
+  LuaObject panel;
+  const LuaObject children = script::GetField(display.Global("Panel"), "Children");
+  for (int i = 1; children.IsTable() && i <= children.GetTableCount(); ++i) {
+    if (script::GetString(children[i], "Name", "") == "Level_Widget") panel = children[i];
+  }
+  ASSERT_TRUE(panel.IsTable()) << "in_game.ui has its Level_Widget";
+  const math::Vec2 pos = script::GetVec2(panel, "Pos", math::Vec2(0.0f, 0.0f));
+  const math::Vec2 size = script::GetVec2(panel, "Size", math::Vec2(0.0f, 0.0f));
+  const float panelTop = pos.y * 600.0f;
+  const float panelRight = (pos.x + size.x) * 800.0f;
+  for (int i = 1; i <= levels.GetTableCount(); ++i) {
+    SCOPED_TRACE(script::GetString(levels[i], "LevelName", ""));
+    std::vector<std::string> stack;
+    for (const char* slot : {"Goal1", "Goal2", "Goal3", "Failure"}) {
+      if (const std::string goal = Lower(script::GetString(levels[i], slot, "")); iconSizes.count(goal)) {
+        stack.push_back(goal);
+      }
+    }
+    float below = 0.0f;  // the bottom of the icon above
+    for (size_t n = 0; n < stack.size(); ++n) {
+      const float top = (0.01f + 0.05f * float(n)) * 600.0f;
+      const auto [width, height] = iconSizes[stack[n]];
+      EXPECT_GE(top, below) << stack[n] << "'s icon overlaps the one above";
+      EXPECT_LE(float(width), panelRight) << stack[n] << "'s icon is wider than the display";
+      below = top + float(height);
+    }
+    EXPECT_LE(below, panelTop) << "the icons reach into the display's panel";
+  }
+}
+
 // Thresholds that the levels and the clothes make possible, for every trophy record.
 TEST_F(ContentContractTest, EveryTrophyCanBeEarned) {
   spritetest::SpriteRenderer renderer;

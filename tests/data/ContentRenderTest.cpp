@@ -313,14 +313,18 @@ TEST_F(ContentRenderTest, TheClearTheBoardGoalShowsAPictureNotAFlatSquare) {
   ASSERT_NE(goal, nullptr);
   goal->PlaceIcon(math::Vec2(0.1f, 0.1f));
   const Bitmap shot = Drawn([&] { goal->Render(); });
+  const int width = static_cast<int>(std::lround(goal->icon.GetImageSize().x * 800.0f));
+  const int height = static_cast<int>(std::lround(goal->icon.GetImageSize().y * 600.0f));
   LevelInfo::Shutdown();
+  ASSERT_GE(width, 16);
+  ASSERT_GE(height, 16);
 
-  // The icon's pixels: those not of the background, in the 32 x 32 square it is drawn in.
+  // The icon's pixels: those not of the background, in the rectangle it is drawn in.
   std::set<uint32_t> colours;
   int icon = 0, mostOfOne = 0;
   std::vector<uint32_t> pixels;
-  for (int y = 60; y < 92; ++y) {
-    for (int x = 80; x < 112; ++x) {
+  for (int y = 60; y < 60 + height; ++y) {
+    for (int x = 80; x < 80 + width; ++x) {
       if (shot.At(x, y) == kKey) continue;
       ++icon;
       colours.insert(shot.At(x, y));
@@ -330,8 +334,8 @@ TEST_F(ContentRenderTest, TheClearTheBoardGoalShowsAPictureNotAFlatSquare) {
   for (const uint32_t colour : colours) {
     mostOfOne = std::max(mostOfOne, static_cast<int>(std::count(pixels.begin(), pixels.end(), colour)));
   }
-  EXPECT_GT(icon, 32 * 32 / 3) << "the icon is drawn";
-  EXPECT_LT(icon, 32 * 32 * 9 / 10) << "the background shows round the picture";
+  EXPECT_GT(icon, width * height / 3) << "the icon is drawn";
+  EXPECT_LT(icon, width * height * 9 / 10) << "the background shows round the picture";
   EXPECT_GE(colours.size(), 6u);
   EXPECT_LT(mostOfOne, icon / 2) << "no one colour fills the icon";
 }

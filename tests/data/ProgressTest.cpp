@@ -73,6 +73,7 @@ const char* const kStandIns = R"(
       SetIsActive = function(self, on) w.active = on end,
       SetColor = function(self, r, g, b, a) w.alpha = a end,
       SetText = function(self, text) w.text = text end,
+      GetText = function(self) return w.text or "" end,
       SetIsVisible = function(self, on) w.visible = on end,
       SetOffImage = function(self, image) w.image = image end,
       SetOverImage = function(self, image) w.over = image end,

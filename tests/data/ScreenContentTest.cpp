@@ -2,9 +2,10 @@
 // widget kind stands where it serves in its panel, the language list offers the languages
 // that have a file and stores the choice, the check boxes follow and switch the profile's
 // settings, Play makes a profile first (never one without a name) and tells the story's
-// first chapter before the first level, Delete and Escape ask first, a bought piece is
-// worn, the studio's bonus row shows each bonus of the outfit as the fashion popup shows
-// it, the score graph plots the profile's cleared levels, the help popup
+// first chapter before the first level, Delete and Escape ask first, a level's start says
+// the moves or the time it allows, a bought piece is worn, the studio's bonus row shows
+// each bonus of the outfit as the fashion popup shows it, the score graph plots the
+// profile's cleared levels, the help popup
 // starts its movies only with movie help on and shows its note when a movie does not load,
 // "OnInitUI()" loads the panels the shell looks up, and the story movie beside the program
 // decodes.
@@ -436,6 +437,60 @@ TEST_F(QuestionTest, EscapeAsksBeforeQuittingAndNoLeavesTheLevelAsItWas) {
   Answer(true);
   EXPECT_FALSE(Asking());
   EXPECT_EQ(Quits(), 1);
+}
+
+// A level with a limit says it as it starts: entering the level shows its card with the
+// moves or the time its failure allows, and "Play" closes it. A level without a limit, and
+// a clock in free play (which never runs out there), show no card.
+TEST_F(ScreenContentTest, ALevelsStartSaysTheMovesOrTheTimeItAllows) {
+  PlaceLanguageFile("english");
+  Run("SetupLanguage('english')");
+  Run("OnInitUI()");
+  ui::UIWidget* card = ui_.GetPanel("intro_dlg");
+  ASSERT_NE(card, nullptr);
+  ASSERT_FALSE(card->GetIsVisible());
+  // The level state, as the enter script calls it, and no scene behind the board.
+  Run("Level = {}\n"
+      "function Level:StartLevelOpening() end\n"
+      "function Level:FinishLevelOpening() end\n"
+      "function Level:SetTooltip() end\n"
+      "function Level:SetSpellCost() end\n"
+      "function Level:GetZen() return 0 end\n"
+      "GetGame = function() return Level end\n"
+      "GetBG = function() return nil end");
+  const struct {
+    const char* level;
+    bool freePlay;
+    const char* says;  // "" for no card
+  } cases[] = {
+      {"lantern", false, "You have 45 moves: each chain is one."},
+      {"garden", false, "You have 3 minutes."},
+      {"bigset", false, "You have 2 minutes and 30 seconds."},
+      {"spicemarket", false, "You have 3 minutes and 20 seconds."},
+      {"moongate", true, "You have 60 moves: each chain is one."},
+      {"riverboat", true, "You have 60 moves: each chain is one."},
+      {"garden", true, ""},
+      {"bamboo", true, ""},
+      {"pebbles", true, ""},
+  };
+  KivVars& vars = KivVars::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + (c.freePlay ? " in free play" : ""));
+    vars.SetFreeplay(c.freePlay);
+    Run(std::string("CurrentLevel = '") + c.level + "'");
+    // The level state runs its enter script twice.
+    Run("OnEnterGame() OnEnterGame()");
+    if (*c.says == '\0') {
+      EXPECT_FALSE(card->GetIsVisible());
+      continue;
+    }
+    ASSERT_TRUE(card->GetIsVisible());
+    EXPECT_EQ(ui_.GetPanels().back(), card) << "the card stands in front";
+    EXPECT_EQ(ui_.GetWidget("intro_txt")->GetText(), c.says);
+    Click(Centre(ui_.GetWidget("intro_ok")));
+    EXPECT_FALSE(card->GetIsVisible()) << "\"Play\" starts the level";
+  }
+  vars.SetFreeplay(false);
 }
 
 // After "Buy" the heroine wears the piece bought, and the studio opens showing it on her.

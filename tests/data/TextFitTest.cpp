@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -175,6 +176,12 @@ struct Picture {
   int Sum(uint32_t x, uint32_t y) const {
     const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
     return p[0] + p[1] + p[2];
+  }
+  // The largest difference of a colour channel between two pixels.
+  int Difference(uint32_t x, uint32_t y, uint32_t x2, uint32_t y2) const {
+    const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+    const uint8_t* q = &pixels[(size_t(y2) * width + x2) * 4];
+    return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
   }
   uint8_t Alpha(uint32_t x, uint32_t y) const { return pixels[(size_t(y) * width + x) * 4 + 3]; }
 };
@@ -464,10 +471,23 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
     for (int n = 0; n <= 16; ++n) shown.push_back({"credits", "Credits" + std::to_string(n), {text}, font});
   }
 
+  // The level's card says its limit as the level starts, as the game's script writes it.
+  const std::vector<std::string> limits = ConsoleStrings(
+      "local card = GetUIMan():GetPanel('intro_dlg')\n"
+      "for _, level in ipairs(Levels) do\n"
+      "  CurrentLevel = level.LevelName\n"
+      "  ShowLevelLimit()\n"
+      "  if card:GetIsVisible() then\n"
+      "    table.insert(TextFitValues, card:GetWidgetByName('intro_txt'):GetText())\n"
+      "    card:SetIsVisible(false)\n"
+      "  end\n"
+      "end");
+  ASSERT_GE(limits.size(), 15u) << "every story level has a limit";
+  shown.push_back({"intro_dlg", "intro_txt", limits});
+
   // The widgets that no value reaches show nothing the game writes: the chain's value is
-  // drawn in digits, the calendar draws its own day numbers, and no script opens the
-  // level's introduction card.
-  const std::set<std::string> silent = {"in_game/set_box", "highscore/highscore_calendar", "intro_dlg/intro_txt"};
+  // drawn in digits, and the calendar draws its own day numbers.
+  const std::set<std::string> silent = {"in_game/set_box", "highscore/highscore_calendar"};
   std::set<std::string> covered;
   for (const Shown& s : shown) covered.insert(s.panel + "/" + s.widget);
   for (const auto& [panel, widgets] : filled) {
@@ -638,6 +658,50 @@ TEST_F(TextFitTest, LabelsKeepClearOfTheTabsGlossAndOfTheBonusIcons) {
     }
     label->SetText("");
   }
+}
+
+// A won level's button on the maps shows a tick at its right end: the level's name keeps
+// clear of it, on every button of both maps (the longest names among them). The button's
+// picture is stretched over the button; on each of its rows the body is one colour (a
+// vertical gradient, the gloss a band across it), so the tick begins at the first column
+// right of the middle that differs from the middle.
+TEST_F(TextFitTest, AWonLevelsNameKeepsClearOfItsTick) {
+  const Picture won = LoadPicture("ui_img/button_won.png");
+  ASSERT_GT(won.width, 0u);
+  constexpr float kClear = 2.0f;  // pixels between the name's last letter and the tick
+  int buttons = 0;
+  float closest = 1e9f;
+  for (const char* file : {"ui/map_asia.ui", "ui/map_zen.ui"}) {
+    ui::UIWidget* map = Panel(file);
+    ASSERT_NE(map, nullptr) << file;
+    std::vector<ui::UIWidget*> widgets;
+    Collect(map, widgets);
+    for (ui::UIWidget* button : widgets) {
+      if (button->GetName().rfind("Level_", 0) != 0) continue;
+      SCOPED_TRACE(std::string(file) + " " + button->GetName());
+      ++buttons;
+      const Layout name = WidgetLayout(*button);
+      ASSERT_EQ(name.lineCount, 1) << Narrow(button->text.displayText);
+      const math::Vec2 low = Pixels(button->GetPosition());
+      const math::Vec2 size = Pixels(button->GetSize());
+      const auto row = [&](float y) {
+        return uint32_t(std::clamp((y - low.y) / size.y, 0.0f, 0.999f) * float(won.height));
+      };
+      uint32_t tick = won.width;
+      for (uint32_t y = row(name.minY); y <= row(name.maxY); ++y) {
+        for (uint32_t x = won.width / 2; x < tick; ++x) {
+          if (won.Difference(x, y, won.width / 2, y) > 24) tick = x;
+        }
+      }
+      const float tickLeft = low.x + float(tick) / float(won.width) * size.x;
+      closest = std::min(closest, tickLeft - name.maxX);
+      EXPECT_LE(name.maxX + kClear, tickLeft)
+          << "\"" << Narrow(button->text.displayText) << "\" ends at " << name.maxX << ", the tick begins at "
+          << tickLeft;
+    }
+  }
+  EXPECT_EQ(buttons, 35) << "the story's 15 levels, free play's 5 and the journey's 15 again";
+  std::printf("the closest name ends %.1f pixels before its tick\n", closest);
 }
 
 }  // namespace

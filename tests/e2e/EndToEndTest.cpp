@@ -472,7 +472,8 @@ TEST(EndToEnd, CoinsAddedByAScriptSurviveARestartAndTheVictoryStingIsCalled) {
 
 // A console script that plays a level once the menu is entered: the menu's lines run
 // first, then the level (a Lua expression without double quotes) is played; the first time the level state is
-// entered (it runs its enter script twice), the level's lines run.
+// entered (it runs its enter script twice), the level's lines run. The level's card is
+// closed as it shows.
 std::string LevelScript(const std::string& menuLines, const std::string& level, const std::string& levelLines) {
   return R"lua(
 
@@ -491,6 +492,8 @@ local E2E_EnterGame = OnEnterGame
 local E2E_Entered = false
 function OnEnterGame()
    E2E_EnterGame()
+   -- The player starts the level from its card at once.
+   CloseIntro()
    if E2E_Entered then
       return
    end

@@ -591,9 +591,11 @@ class Player {
       if (chain.empty()) continue;
       float x = 0.0f;
       float y = 0.0f;
-      // The spell is cast once no tip is about to come: a tip that opens between the
-      // click on the bar and the click on the board takes the second click.
-      if (cast && result.spells == 0 && SpellReady(1) && KivHelp::Instance().PendingCount() == 0) {
+      // The spell is cast once no tip and no trophy is about to come: a tip or a trophy
+      // popup that opens between the click on the bar and the click on the board takes
+      // the second click.
+      if (cast && result.spells == 0 && SpellReady(1) && KivHelp::Instance().PendingCount() == 0 &&
+          board->GetPendingTrophy() == 0) {
         // The charged bar shows bright from end to end.
         testenv::Bitmap ready;
         ASSERT_TRUE(Shot(driver_, "play_spell_ready", ready));

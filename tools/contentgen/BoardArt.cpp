@@ -190,22 +190,14 @@ Canvas Tile(const Color& base, const Color& rim) {
   return c;
 }
 
-// Five petals round a golden heart; a halo when selected. The petals' tips and the halo
-// reach kReach from the middle, inside the block inset.
+// A block's flower with a halo when selected. The petals' tips and the halo reach kReach
+// from the middle, inside the block inset.
 Canvas Flower(const Color& colour, bool selected) {
   constexpr float kReach = kCell * 0.5f - kBlockInset;
-  constexpr float k = kReach / 20.0f;  // the petals below are drawn for a reach of 20
   Canvas c(kCell, kCell);
   const float m = kCell * 0.5f;
   if (selected) c.FillCircle(m, m, kReach, Solid(WithAlpha(Rgb(0xFFFFFF), 0.55f)));
-  for (int p = 0; p < 5; ++p) {
-    const float a = float(p) * 2.0f * kPi / 5.0f - kPi / 2.0f;
-    const float cx = m + std::cos(a) * 10.0f * k;
-    const float cy = m + std::sin(a) * 10.0f * k;
-    c.FillEllipse(cx, cy, 10.0f * k, 6.5f * k, a, Solid(Mix(colour, Rgb(0x000000), 0.25f)));
-    c.FillEllipse(cx, cy, 8.5f * k, 5.0f * k, a, Solid(colour));
-  }
-  c.FillCircle(m, m, 5.5f * k, Solid(Rgb(0xF6C85F)));
+  DrawFlower(c, m, m, kReach, colour);
   return c;
 }
 
@@ -462,42 +454,6 @@ bool MakeNumberStyle(const FontFiles& fonts, const std::string& outDir, const st
   return static_cast<bool>(style);
 }
 
-// The goal icons beside the board, 32 x 32: a clock face (time), a tile (tiles to turn),
-// an emptied board with its last flower leaving it (clear the board), three linked dots
-// (big chains).
-bool MakeGoalIcons(const std::string& outDir) {
-  const Color plum = Rgb(0x2A0F3A), cream = Rgb(0xFFF4E0), lilac = Rgb(0xC89BE0), orange = Rgb(0xE0603A);
-  Canvas time(32, 32);
-  time.FillCircle(16.0f, 16.0f, 14.0f, Solid(plum));
-  time.FillCircle(16.0f, 16.0f, 12.0f, Solid(cream));
-  time.FillRect(15, 6, 17, 17, Solid(plum));
-  time.FillRect(15, 15, 24, 17, Solid(plum));
-  Canvas tile(32, 32);
-  tile.FillRect(3, 3, 29, 29, Solid(plum));
-  tile.FillRect(5, 5, 27, 27, Solid(lilac));
-  tile.FillRect(9, 9, 23, 23, Solid(Rgb(0xF6C85F)));
-  // The board: a framed floor of three by three empty cells; its last flower flies off
-  // its top-right corner, two streaks behind it.
-  Canvas clear(32, 32);
-  clear.FillRoundedRect(2, 9, 25, 31, 3.0f, Solid(plum));
-  clear.FillRoundedRect(4, 11, 23, 29, 2.0f, Solid(cream));
-  for (const int line : {10, 16}) clear.FillRect(line, 11, line + 1, 29, Solid(lilac));
-  for (const int line : {17, 23}) clear.FillRect(4, line, 23, line + 1, Solid(lilac));
-  Line(clear, 13.0f, 15.0f, 18.0f, 10.0f, 2.0f, WithAlpha(orange, 0.8f));
-  Line(clear, 16.5f, 19.5f, 21.5f, 14.5f, 2.0f, WithAlpha(orange, 0.8f));
-  clear.FillCircle(24.5f, 7.5f, 6.5f, Solid(plum));
-  clear.FillCircle(24.5f, 7.5f, 5.0f, Solid(orange));
-  clear.FillCircle(24.5f, 7.5f, 2.0f, Solid(Rgb(0xF6C85F)));
-  Canvas chain(32, 32);
-  chain.FillRect(6, 14, 26, 18, Solid(plum));
-  for (float x : {7.0f, 16.0f, 25.0f}) {
-    chain.FillCircle(x, 16.0f, 6.0f, Solid(plum));
-    chain.FillCircle(x, 16.0f, 4.5f, Solid(orange));
-  }
-  return time.SavePng(outDir + "/img/goal_time.png") && tile.SavePng(outDir + "/img/goal_tiles.png") &&
-         clear.SavePng(outDir + "/img/goal_clear.png") && chain.SavePng(outDir + "/img/goal_bigset.png");
-}
-
 bool MakeRings(const std::string& outDir) {
   const struct {
     const char* file;
@@ -557,8 +513,7 @@ bool MakeBoardArt(const FontFiles& fonts, const std::string& outDir) {
   return MakeNumberStyle(fonts, outDir, "coin", Rgb(0xF6C85F), 13, 1) &&
          MakeNumberStyle(fonts, outDir, "zen", Rgb(0x7FFFE0), 13, 1) &&
          MakeNumberStyle(fonts, outDir, "timer", Rgb(0xFFFFFF), 32, 2) &&
-         MakeNumberStyle(fonts, outDir, "score", Rgb(0xFFE9A8), 22, 1) && MakeRings(outDir) &&
-         MakeGoalIcons(outDir);
+         MakeNumberStyle(fonts, outDir, "score", Rgb(0xFFE9A8), 22, 1) && MakeRings(outDir);
 }
 
 std::vector<BoardSound> BoardSounds() {
@@ -601,6 +556,18 @@ bool AppendToBoardSheet(const std::string& outDir, const std::string& entries) {
   std::ofstream out(sheetPath, std::ios::trunc);
   out << sheet;
   return static_cast<bool>(out);
+}
+
+void DrawFlower(Canvas& canvas, float cx, float cy, float reach, const Color& colour) {
+  const float k = reach / 20.0f;  // the petals below are drawn for a reach of 20
+  for (int p = 0; p < 5; ++p) {
+    const float a = float(p) * 2.0f * kPi / 5.0f - kPi / 2.0f;
+    const float x = cx + std::cos(a) * 10.0f * k;
+    const float y = cy + std::sin(a) * 10.0f * k;
+    canvas.FillEllipse(x, y, 10.0f * k, 6.5f * k, a, Solid(Mix(colour, Rgb(0x000000), 0.25f)));
+    canvas.FillEllipse(x, y, 8.5f * k, 5.0f * k, a, Solid(colour));
+  }
+  canvas.FillCircle(cx, cy, 5.5f * k, Solid(Rgb(0xF6C85F)));
 }
 
 const FlowerColourName& FlowerColourNamed(int index) {

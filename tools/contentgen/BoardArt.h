@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/contentgen/Canvas.h"
 #include "tools/contentgen/Pictures.h"
 #include "tools/contentgen/SoundMaker.h"
 
@@ -28,6 +29,10 @@ struct FlowerColourName {
 };
 inline constexpr int kFlowerColourCount = 24;
 const FlowerColourName& FlowerColourNamed(int index);
+
+// The board's flower: five petals of the colour round a golden heart, their tips `reach`
+// from the centre (cx, cy). The goal icons draw the blocks they count with it.
+void DrawFlower(Canvas& canvas, float cx, float cy, float reach, const Color& colour);
 
 // Adds sprite entries (lines of the sheet's table) to the end of the board's sheet
 // "img/sprites.lua" that MakeBoardArt wrote, before the table's closing brace.

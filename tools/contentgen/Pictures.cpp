@@ -218,9 +218,8 @@ bool MakeWonButton(const std::string& file, const Color& rim, const Color& top, 
   c.FillRoundedRect(2, 2, 254, 62, 30, Solid(rim));
   c.FillRoundedRect(5, 5, 251, 59, 27, VerticalGradient(5, 59, top, bottom));
   c.FillRoundedRect(14, 8, 242, 30, 11, Solid(WithAlpha(kWhite, 0.2f)));
-  c.FillCircle(238, 32, 14, Solid(Rgb(0x1F4A30)));
-  Line(c, 231, 32, 237, 39, 5.0f, kGold);
-  Line(c, 237, 39, 247, 24, 5.0f, kGold);
+  Line(c, 235.5f, 32.5f, 240.0f, 38.0f, 4.5f, kGold);
+  Line(c, 240.0f, 38.0f, 247.0f, 26.0f, 4.5f, kGold);
   return c.SavePng(file);
 }
 

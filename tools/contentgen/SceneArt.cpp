@@ -302,38 +302,6 @@ bool MakeTrophyBackdrop(const std::string& file) {
   return SaveBackdrop(c, file);
 }
 
-// --- The goal icons of the level pack that the board's own art has not ---
-
-// Blocks to clear: three flowers in a stack.
-bool MakeBlocksIcon(const std::string& file) {
-  Canvas c(32, 32);
-  for (const auto& [x, y] : {std::pair{10.0f, 22.0f}, std::pair{22.0f, 22.0f}, std::pair{16.0f, 11.0f}}) {
-    c.FillCircle(x, y, 8.0f, Solid(kPlum));
-    c.FillCircle(x, y, 6.5f, Solid(Rgb(0xF27DB0)));
-    c.FillCircle(x, y, 2.5f, Solid(kGold));
-  }
-  return c.SavePng(file);
-}
-
-// Chains to make: two links.
-bool MakeSetsIcon(const std::string& file) {
-  Canvas c(32, 32);
-  c.FillRoundedRect(2, 10, 20, 22, 6, Solid(kPlum));
-  c.FillRoundedRect(5, 13, 17, 19, 3, Solid(kCream));
-  c.FillRoundedRect(12, 10, 30, 22, 6, Solid(kTeal));
-  c.FillRoundedRect(15, 13, 27, 19, 3, Solid(kCream));
-  return c.SavePng(file);
-}
-
-// Moves: a ring with an arrow head on its top.
-bool MakeMovesIcon(const std::string& file) {
-  Canvas c(32, 32);
-  c.FillCircle(16, 16, 13, Solid(kPlum));
-  c.FillCircle(16, 16, 9, Solid(kCream));
-  c.FillShape(16, 0, 30, 16, [](float x, float y) { return x - 16.0f < 7.0f - std::fabs(y - 8.0f); }, Solid(kGold));
-  return c.SavePng(file);
-}
-
 }  // namespace
 
 namespace {
@@ -403,9 +371,7 @@ bool MakeSceneArt(const std::string& outDir) {
                       MakeStoryMapBackdrop(outDir + "/scenes/map_asia_bg.jpg") &&
                       MakeZenMapBackdrop(outDir + "/scenes/map_zen_bg.jpg") &&
                       MakeStoryBackdrop(outDir + "/scenes/story_bg.jpg") &&
-                      MakeTrophyBackdrop(outDir + "/scenes/trophies_bg.jpg") &&
-                      MakeBlocksIcon(outDir + "/img/goal_blocks.png") && MakeSetsIcon(outDir + "/img/goal_sets.png") &&
-                      MakeMovesIcon(outDir + "/img/goal_moves.png");
+                      MakeTrophyBackdrop(outDir + "/scenes/trophies_bg.jpg");
   if (!levels) return false;
   std::ofstream idle(outDir + "/bganim/bird_idle.sbp", std::ios::binary);
   idle << BirdIdleAnimation();

@@ -16,6 +16,7 @@
 #include "tools/contentgen/BoardArt.h"
 #include "tools/contentgen/CursorArt.h"
 #include "tools/contentgen/FashionArt.h"
+#include "tools/contentgen/GoalArt.h"
 #include "tools/contentgen/HelpArt.h"
 #include "tools/contentgen/MovieArt.h"
 #include "tools/contentgen/WidgetArt.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
                   (contentgen::MakeSceneArt(outDir) || Fail("cannot make the scene art")) &&
                   (contentgen::MakeTrophyArt(outDir) || Fail("cannot make the trophy art")) &&
                   (contentgen::MakeBoardArt(fonts, outDir) || Fail("cannot make the board art")) &&
+                  (contentgen::MakeGoalArt(fonts, outDir) || Fail("cannot make the goal icons")) &&
                   (contentgen::MakeCursorArt(outDir) || Fail("cannot make the cursors")) &&
                   (contentgen::MakeSpellArt(outDir) || Fail("cannot make the spell art")) &&
                   (contentgen::MakeFashionArt(outDir) || Fail("cannot make the fashion art")) &&
