@@ -288,7 +288,8 @@ bool MakeColourBonus(const FlowerColourName& colour, const std::string& path) {
   return c.SavePng(path);
 }
 
-// A block kind's bonus: a sign of the block on a badge of its own colour.
+// A block kind's bonus: a sign of the block on a badge of the colour the board draws that
+// block in, so that the icon and the block are seen as one thing.
 bool MakeBlockBonus(const std::string& kind, const std::string& path) {
   const Paint white = Solid(Rgb(0xFFFFFF));
   const auto cut = [&](Canvas& c, bool across, bool down, bool slash, bool backslash) {
@@ -298,21 +299,25 @@ bool MakeBlockBonus(const std::string& kind, const std::string& path) {
     if (backslash) Line(c, 15, 15, 33, 33, 5, Rgb(0xFFFFFF));
   };
   if (kind == "gem") {
-    Canvas c = Badge(Rgb(0xE0A030));
-    Polygon(c, {{24, 11}, {35, 22}, {24, 37}, {13, 22}}, white);
+    // The board's gem is a gold coin tile: a coin with its rim and a shine.
+    Canvas c = Badge(Rgb(0xF6C85F));
+    c.FillCircle(24, 24, 12, Solid(Rgb(0x9A6B12)));
+    c.FillCircle(24, 24, 10, Solid(Rgb(0xFFE08A)));
+    c.FillCircle(24, 24, 6.5f, Solid(Rgb(0xF6C85F)));
+    c.FillCircle(20, 20, 2.5f, white);
     return c.SavePng(path);
   }
   if (kind == "timeblock") {
-    Canvas c = Badge(Rgb(0x50A0F0));
+    Canvas c = Badge(Rgb(0x7B5CD6));
     c.FillCircle(24, 24, 11, white);
-    c.FillRect(23, 15, 25, 25, Solid(Rgb(0x50A0F0)));
-    c.FillRect(23, 23, 31, 25, Solid(Rgb(0x50A0F0)));
+    c.FillRect(23, 15, 25, 25, Solid(Rgb(0x7B5CD6)));
+    c.FillRect(23, 23, 31, 25, Solid(Rgb(0x7B5CD6)));
     return c.SavePng(path);
   }
   if (kind == "zenblock") {
-    Canvas c = Badge(Rgb(0x7B5CD6));
+    Canvas c = Badge(Rgb(0x3FB8AF));
     c.FillCircle(24, 24, 11, white);
-    c.FillCircle(24, 24, 6, Solid(Rgb(0x7B5CD6)));
+    c.FillCircle(24, 24, 6, Solid(Rgb(0x3FB8AF)));
     c.FillCircle(24, 24, 2.5f, white);
     return c.SavePng(path);
   }
@@ -360,8 +365,8 @@ bool MakeBlockBonus(const std::string& kind, const std::string& path) {
     Polygon(c, star, white);
     return c.SavePng(path);
   }
-  // The cuts: the lines they clear.
-  Canvas c = Badge(Rgb(0x3FB8AF));
+  // The cuts: the lines they clear, on the plum of the board's cut tiles' rim.
+  Canvas c = Badge(Rgb(0x8E3C99));
   const bool star = kind == "starcut";
   cut(c, kind == "hcut" || kind == "pluscut" || star, kind == "vcut" || kind == "pluscut" || star,
       kind == "slashcut" || kind == "xcut" || star, kind == "backslashcut" || kind == "xcut" || star);
