@@ -198,7 +198,7 @@ Strings =
    EMPTY_HS_NAME_SLOT = "- empty -",
    HIGHSCORE_LOCAL = "Local highscores",
    HIGHSCORE_GLOBAL = "World highscores",
-   CONNECTION_FAIL = "The highscore server could not be reached. Please try again later.",
+   CONNECTION_FAIL = "The score server could not be reached. Please try again later.",
    NO_MOVES_LEFT = "No moves left! The flowers will be shuffled.",
    PUZZLE_RESET = "Start again",
    -- The panels' captions, which are their own keys.

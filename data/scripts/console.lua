@@ -123,13 +123,6 @@ dofile("scripts/progress.lua")
 
 PromptScript = ""
 
--- Texts of the prompts' keys.
-PromptTexts =
-{
-   NO_MOVES_LEFT = "No moves left! The flowers will be shuffled.",
-   CONNECTION_FAIL = "The score server could not be reached. Please try again later.",
-}
-
 local function RunText(text)
    if text == nil or text == "" then
       return
@@ -198,7 +191,7 @@ function CreatePrompt(key, script)
    end
    local text = panel:GetWidgetByName("prompt_txt")
    if text ~= nil then
-      text:SetText(PromptTexts[key] or key)
+      text:SetText(key)
    end
 end
 
