@@ -218,7 +218,8 @@ run_all() {
   [ "${1:-}" = "--" ] && fuzz=${2:?FUZZBUILD after --}
   [ ${#chosen[@]} -gt 0 ] || chosen=("${TARGETS[@]}")
   fuzz=$(cd "$fuzz" && pwd)
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  # As tools/setup.sh sanitize: the defaults first, a user's own options after them.
+  export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
   export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 

@@ -64,7 +64,10 @@ case "${1:-}" in
   sanitize)
     install_missing
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLAVO_SANITIZE=ON -DPELLAVO_BENCH=OFF
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+    # intercept_tls_get_addr=0: see docs/testing.md (LeakSanitizer's tracer and Mesa's TLS).
+    # A user's own options come after these defaults, so theirs win.
+    export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
     run_tests build-asan
     ;;
   *)

@@ -68,14 +68,14 @@ bool RegisterGameFlowManager(LuaState* state) {
       luabind::class_<GameFlowManager>("GameFlowManager")
         .def("IsActive", &GameFlowManager::IsActive)
     ];
-    luabind::module(state->GetCState())[
+    luabind::module(state->GetCState())[(
       luabind::def("GoState", &GoStateForScript),
       luabind::def("JumpState", &JumpStateForScript),
       luabind::def("GetCurrentState", &GetCurrentStateForScript),
       luabind::def("GetLastState", &GetLastStateForScript),
       luabind::def("DelayScript", &DelayScriptForScript),
       luabind::def("SetTransitionEffect", &SetTransitionEffectForScript)
-    ];
+    )];
   } catch (const std::exception& e) {
     LOG_LINE(MSG_ERROR) << "Unable to register GameFlowManager: " << e.what();
     return false;

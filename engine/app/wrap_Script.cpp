@@ -60,7 +60,7 @@ bool RegisterMathClasses(lua_State* L) {
   using luabind::other;
   using luabind::self;
   try {
-    luabind::module(L)[
+    luabind::module(L)[(
       luabind::class_<Vec2>("Vec2")
         .def(luabind::constructor<>())
         .def(luabind::constructor<float, float>())
@@ -96,7 +96,7 @@ bool RegisterMathClasses(lua_State* L) {
         .def("AddValue", &math::Ramp::AddValue)
         .def("GetValue", &math::Ramp::GetValue)
         .def("Recalc", &math::Ramp::Recalc)
-    ];
+    )];
   } catch (const std::exception& e) {
     LOG_LINE(MSG_ERROR) << "Unable to register the vector classes: " << e.what();
     return false;
@@ -106,7 +106,7 @@ bool RegisterMathClasses(lua_State* L) {
 
 bool RegisterGlobals(lua_State* L) {
   try {
-    luabind::module(L)[
+    luabind::module(L)[(
       luabind::def("LoadLanguage", &script::LoadLanguage),
       luabind::def("HardQuitGame", &script::HardQuitGame),
       luabind::def("FullScreenMode", &script::FullScreenMode),
@@ -122,7 +122,7 @@ bool RegisterGlobals(lua_State* L) {
       luabind::def("StartPlayTestSound", &script::StartPlayTestSound),
       luabind::def("ForceRedraw", &script::ForceRedraw),
       luabind::def("SetLocale", &script::SetLocale)
-    ];
+    )];
   } catch (const std::exception& e) {
     LOG_LINE(MSG_ERROR) << "Unable to register the engine's script functions: " << e.what();
     return false;

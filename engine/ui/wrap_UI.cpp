@@ -269,7 +269,7 @@ void AddSetImageBare(UIWidget* widget, float time, const std::string& file) {
 
 void RegisterMovers(lua_State* L) {
   using luabind::def;
-  luabind::module(L)[
+  luabind::module(L)[(
     def("AddUIPan", &UIMove::AddUIPan),
     def("AddUIPan", &AddUIPanBare),
     def("AddUIMove", &UIMove::AddUIMove),
@@ -281,7 +281,7 @@ void RegisterMovers(lua_State* L) {
     def("UIMoveProgress", &AddMoveProgBare),
     def("UISetImage", &UISetImage::AddSetImage),
     def("UISetImage", &AddSetImageBare)
-  ];
+  )];
 }
 
 void RegisterManager(lua_State* L) {

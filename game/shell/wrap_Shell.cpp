@@ -242,12 +242,12 @@ void RegisterKivGameState(lua_State* L) {
       .def("SetZenBreak", &KivGameState::SetZenBreak)
       .def("Reshuffle", &KivGameState::Reshuffle)
   ];
-  luabind::module(L)[
+  luabind::module(L)[(
     luabind::def("GetGame", &GetGame),
     luabind::def("GetWell", &GetWell),
     luabind::def("GetBG", &GetBG),
     luabind::def("GetBGEditor", &GetBGEditor)
-  ];
+  )];
 }
 
 // The tip manager: "KivHelp" with the global GetHelp.
@@ -297,27 +297,27 @@ void RegisterKivHighscoreState(lua_State* L) {
 
 // The menu family's getters, and the story screen's class with its getter.
 void RegisterMenuGetters(lua_State* L) {
-  luabind::module(L)[
+  luabind::module(L)[(
     luabind::class_<KivMenuScreen>("KivMenuScreen"),
     luabind::class_<KivShopState, KivMenuScreen>("KivShopState"),
     luabind::def("GetMenuState", &GetMenuState),
     luabind::def("GetShopScreen", &GetShopScreen)
-  ];
+  )];
 }
 
 void RegisterTrophyStateGetter(lua_State* L) {
-  luabind::module(L)[
+  luabind::module(L)[(
     luabind::class_<KivTrophyState, KivMenuScreen>("KivTrophyState"),
     luabind::def("GetTrophyState", &GetTrophyState)
-  ];
+  )];
 }
 
 void RegisterKivStoryState(lua_State* L) {
-  luabind::module(L)[
+  luabind::module(L)[(
     luabind::class_<KivStoryState, KivMenuScreen>("KivStoryState")
       .def("WinGame", &KivStoryState::WinGame),
     luabind::def("GetStoryState", &GetStoryState)
-  ];
+  )];
 }
 
 struct Registration {

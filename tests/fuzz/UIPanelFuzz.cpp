@@ -1,9 +1,10 @@
 // Runs each input as a .ui panel file with every widget kind registered: builds the
 // panel, ticks it, draws both passes, clicks and presses keys at each widget's centre,
-// saves it and loads the saved panel back. The renderer records, there is no sound bank,
-// and every Lua state the input reaches (the panel's own and the console's, where event
-// and finish scripts run) is held to an instruction and a memory budget, with the
-// functions that reach outside the process taken away.
+// saves it and loads the saved panel back. The renderer records (each input's draws only,
+// so memory stays flat from input to input), there is no sound bank, and every Lua state
+// the input reaches (the panel's own and the console's, where event and finish scripts
+// run) is held to an instruction and a memory budget, with the functions that reach
+// outside the process taken away.
 
 #include <lua.hpp>
 #include <unistd.h>
@@ -116,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Stage stage;
   ui::UIManager& ui = ui::GetUIMan();
   g_checks = 0;
+  // The renderer records every draw; only this input's are kept.
+  stage.renderer.ClearRecord();
 
   // The panel file, run in a throw-away state held to the budget.
   LuaState* state = LuaState::Create();

@@ -125,6 +125,18 @@ class FakeRenderer : public NullGraphics {
     draws.push_back(std::move(draw));
   }
 
+  // Forgets every call recorded so far: a long run of many inputs (a fuzz target) keeps
+  // only what one input drew.
+  void ClearRecord() {
+    calls.clear();
+    draws.clear();
+    stages.clear();
+    renderStates.clear();
+    textures.clear();
+    transforms.clear();
+    viewports.clear();
+  }
+
   // All vertices drawn, in order, across every DrawArray.
   std::vector<ScreenVertex> AllVertices() const {
     std::vector<ScreenVertex> all;

@@ -32,6 +32,24 @@ __attribute__((constructor)) static void PinGraphicsDrivers() {
 // connection go only at SDL_Quit and only when told to. Those blocks are the library's,
 // not ours; every other leak still fails a test.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+// GCC's sanitizer runtime (up to GCC 13) intercepts __tls_get_addr and, when a dynamic TLS
+// block (Mesa's, loaded at run time) happens to sit at one particular offset, takes it for
+// an old glibc's block header; LeakSanitizer's tracer then dies at exit ("Tracer caught
+// signal 11") after a test that passed. Not intercepting it is the known cure. The options
+// of the environment still come after these and win.
+constexpr const char* kSanitizerDefaults = "intercept_tls_get_addr=0";
+extern "C" const char* __asan_default_options() { return kSanitizerDefaults; }
+
+// The programs a test starts (the game in the end-to-end tests) read only the environment:
+// the option is added to the environment's, unless that names its own.
+static void PassSanitizerDefaultsOn() {
+  const char* given = getenv("ASAN_OPTIONS");
+  std::string options = given ? given : "";
+  if (options.find("intercept_tls_get_addr") != std::string::npos) return;
+  options += (options.empty() ? "" : ":") + std::string(kSanitizerDefaults);
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
 #endif
 
 int main(int argc, char** argv) {
@@ -40,6 +58,9 @@ int main(int argc, char** argv) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   setenv("TZ", "UTC", 0);
   tzset();
+#if defined(PELLAVO_TEST_SANITIZED)
+  PassSanitizerDefaultsOn();
+#endif
 
   std::string base = std::filesystem::temp_directory_path().string() + "/pellavo-test-XXXXXX";
   std::string dir = mkdtemp(base.data()) ? base : std::string(".");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,15 +35,11 @@
 #include "tools/swfwriter/SwfSampleMovies.h"
 #include "tools/swfwriter/SwfWriter.h"
 
-#if defined(PELLAVO_TEST_SANITIZED)
-// The sanitizer's count of the bytes the program holds (its allocator's own interface).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace {
 
 using swftest::Bytes;
 using swftest::Concat;
+using swftest::HeapInUse;
 using swf::script_value;
 
 Bytes OneFrame(const std::vector<Bytes>& tags, int version = 6) {
@@ -434,19 +429,6 @@ TEST(SwfHostile, LoadFileTakesOnlyNamesInsideTheMoviesFolder) {
 // the heap as it found it.
 // Nothing here is timed: bench_swf_hostile plays the same table and reports the time of
 // each frame.
-
-// Bytes the program holds on the heap now: the C heap's count, which takes in the blocks of
-// the tracking memory manager (made from it, with the manager's records, which grow with the
-// most blocks ever live) and the player's long texts (allocated from it directly, which the
-// manager's own count does not see).
-int64_t HeapInUse() {
-#if defined(PELLAVO_TEST_SANITIZED)
-  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-  struct mallinfo2 info = mallinfo2();
-  return static_cast<int64_t>(info.uordblks + info.hblkhd);
-#endif
-}
 
 constexpr int64_t kMB = int64_t(1) << 20;
 constexpr int kBudget = swf::limits::kMaxActionsPerFrame;

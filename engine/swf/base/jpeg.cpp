@@ -29,6 +29,9 @@ struct rw_source {
 struct error_manager {
   jpeg_error_mgr m_pub;
   std::jmp_buf m_jump;
+  // Set when the image's coded data ended before its last block: libjpeg would make the
+  // rest of the image up from nothing.
+  bool m_data_ended = false;
 };
 
 void error_exit(j_common_ptr info) {
@@ -36,7 +39,12 @@ void error_exit(j_common_ptr info) {
   std::longjmp(errors->m_jump, 1);
 }
 
-void silent_message(j_common_ptr, int) {}
+// Warnings pass silently, but for the one that says the coded data ran out.
+void note_message(j_common_ptr info, int msg_level) {
+  if (msg_level < 0 && info->err->msg_code == JWRN_HIT_MARKER) {
+    reinterpret_cast<error_manager*>(info->err)->m_data_ended = true;
+  }
+}
 
 void init_source(j_decompress_ptr info) { reinterpret_cast<rw_source*>(info->src)->m_start_of_file = true; }
 
@@ -86,7 +94,7 @@ class jpeg_input_impl : public jpeg_input {
     std::memset(&m_info, 0, sizeof(m_info));
     m_info.err = jpeg_std_error(&m_errors.m_pub);
     m_errors.m_pub.error_exit = error_exit;
-    m_errors.m_pub.emit_message = silent_message;
+    m_errors.m_pub.emit_message = note_message;
     jpeg_create_decompress(&m_info);
     m_source.m_in = in;
     m_source.m_pub.init_source = init_source;
@@ -115,8 +123,9 @@ class jpeg_input_impl : public jpeg_input {
     m_source.m_pub.next_input_byte = m_source.m_buffer;
   }
 
-  bool start_image() override {
+  bool start_image(const jpeg_size_check& allow) override {
     if (setjmp(m_errors.m_jump)) return fail();
+    m_errors.m_data_ended = false;
     // The first header read (when the input was made) may already have reached the image
     // of a stream that carries its own tables.
     bool header_read = m_image_header_read;
@@ -129,6 +138,12 @@ class jpeg_input_impl : public jpeg_input {
     if (!image_size_allowed(static_cast<int>(m_info.image_width), static_cast<int>(m_info.image_height))) {
       log_error("error: jpeg image of %u x %u pixels is too large; skipped\n", m_info.image_width,
                 m_info.image_height);
+      jpeg_abort_decompress(&m_info);
+      return false;
+    }
+    // Asked before decompression starts: a progressive image is decoded whole into
+    // libjpeg's own buffers right there.
+    if (allow && !allow(static_cast<int>(m_info.image_width), static_cast<int>(m_info.image_height))) {
       jpeg_abort_decompress(&m_info);
       return false;
     }
@@ -156,7 +171,16 @@ class jpeg_input_impl : public jpeg_input {
     if (!m_started) return false;
     if (setjmp(m_errors.m_jump)) return fail();
     JSAMPROW rows[1] = {rgb_row};
-    return jpeg_read_scanlines(&m_info, rows, 1) == 1;
+    bool read = !m_errors.m_data_ended && jpeg_read_scanlines(&m_info, rows, 1) == 1;
+    // An image whose data ends before its pixels is broken: its reading stops at once.
+    if (m_errors.m_data_ended) {
+      log_error("error: jpeg image of %u x %u pixels: its data ends before its last row; skipped\n",
+                m_info.image_width, m_info.image_height);
+      jpeg_abort_decompress(&m_info);
+      m_started = false;
+      return false;
+    }
+    return read;
   }
 
  private:
@@ -198,12 +222,8 @@ jpeg_input* jpeg_input::create(file_stream* source) {
 }
 
 image_rgb* read_jpeg(jpeg_input* input, const jpeg_size_check& allow) {
-  if (!input || !input->start_image()) return nullptr;
+  if (!input || !input->start_image(allow)) return nullptr;
   int width = input->get_width(), height = input->get_height();
-  if (allow && !allow(width, height)) {
-    input->finish_image();
-    return nullptr;
-  }
   image_rgb* image = create_image_rgb(width, height);
   if (!image) {
     input->finish_image();
@@ -227,12 +247,8 @@ image_rgb* read_jpeg(file_stream* source, const jpeg_size_check& allow) {
 
 image_rgba* read_jpeg_with_alpha(file_stream* source, const jpeg_size_check& allow) {
   std::unique_ptr<jpeg_input> input(jpeg_input::create(source));
-  if (!input || !input->start_image()) return nullptr;
+  if (!input || !input->start_image(allow)) return nullptr;
   int width = input->get_width(), height = input->get_height();
-  if (allow && !allow(width, height)) {
-    input->finish_image();
-    return nullptr;
-  }
   image_rgba* image = create_image_rgba(width, height);
   if (!image) {
     input->finish_image();

@@ -1,9 +1,11 @@
 // The bitmap tags: JPEG with shared tables, JPEG with its own tables, JPEG with zlib
 // alpha, and the lossless (zlib) forms. Sizes are checked against the image limit and
-// the movie's budget of decoded bytes before anything is allocated.
+// the movie's budget of decoded bytes before anything is allocated; a bitmap whose data
+// ends before its pixels is dropped with one line.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,7 +44,8 @@ jpeg_size_check rgb_budget(movie_definition_sub* m) {
 
 }  // namespace
 
-int inflate_wrapper(file_stream* in, void* buffer, int buffer_bytes) {
+size_t inflate_wrapper(file_stream* in, std::vector<uint8_t>* out, size_t wanted) {
+  out->clear();
   z_stream d_stream;
   std::memset(&d_stream, 0, sizeof(d_stream));
   int err = inflateInit(&d_stream);
@@ -50,26 +53,30 @@ int inflate_wrapper(file_stream* in, void* buffer, int buffer_bytes) {
     log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
     return 0;
   }
-  d_stream.next_out = static_cast<Bytef*>(buffer);
-  d_stream.avail_out = static_cast<uInt>(buffer_bytes);
   unsigned char input[4096];
+  size_t produced = 0;
   // Stops at the end of the zlib stream, the first error, the end of the tag's data or
-  // a full buffer; what was not produced stays as the buffer held it.
-  while (d_stream.avail_out > 0) {
-    int got = in->read_bytes(input, sizeof(input));
-    if (got <= 0) break;
-    d_stream.next_in = input;
-    d_stream.avail_in = static_cast<uInt>(got);
+  // once the bytes wanted came. The output doubles as it fills, from one block of input's
+  // worth, so what a cut stream costs follows what it gave, not what it claimed.
+  while (produced < wanted) {
+    if (produced == out->size()) out->resize(std::min(wanted, std::max(out->size() * 2, sizeof(input) * 16)));
+    if (d_stream.avail_in == 0) {
+      int got = in->read_bytes(input, sizeof(input));
+      if (got <= 0) break;
+      d_stream.next_in = input;
+      d_stream.avail_in = static_cast<uInt>(got);
+    }
+    d_stream.next_out = out->data() + produced;
+    d_stream.avail_out = static_cast<uInt>(out->size() - produced);
     err = inflate(&d_stream, Z_SYNC_FLUSH);
+    produced = out->size() - d_stream.avail_out;
     if (err == Z_STREAM_END) break;
     if (err != Z_OK) {
-      if (!(err == Z_BUF_ERROR && d_stream.avail_out == 0)) {
-        log_error("error: inflate_wrapper() inflate() returned %d\n", err);
-      }
+      log_error("error: inflate_wrapper() inflate() returned %d\n", err);
       break;
     }
   }
-  int produced = buffer_bytes - static_cast<int>(d_stream.avail_out);
+  out->resize(produced);
   err = inflateEnd(&d_stream);
   if (err != Z_OK) log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
   return produced;
@@ -130,8 +137,12 @@ void define_bits_jpeg3_loader(stream* in, int tag_type, movie_definition_sub* m)
   in->close_tag();
   if (!im) return;
   size_t pixels = static_cast<size_t>(im->m_width) * im->m_height;
-  std::vector<uint8_t> alpha(pixels, 255);
-  inflate_wrapper(in->get_tag_view(), alpha.data(), static_cast<int>(pixels));
+  std::vector<uint8_t> alpha;
+  if (inflate_wrapper(in->get_tag_view(), &alpha, pixels) < pixels) {
+    log_error("error: DefineBitsJPEG3 %d: its alpha data ends before its %d x %d pixels; skipped\n", character_id,
+              im->m_width, im->m_height);
+    return;
+  }
   for (int y = 0; y < im->m_height; ++y) {
     uint8_t* row = scanline(im.get(), y);
     for (int x = 0; x < im->m_width; ++x) row[x * 4 + 3] = alpha[static_cast<size_t>(y) * im->m_width + x];
@@ -159,20 +170,38 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
 
   // The inflated data block and its layout.
   int color_count = 0;
-  size_t table_bytes = 0, row_bytes = 0;
+  size_t table_bytes = 0, row_bytes = 0, pixel_bytes = 0;
   if (bitmap_format == 3) {
     color_count = in->read_u8() + 1;
     table_bytes = static_cast<size_t>(color_count) * bytes_per_entry;
-    row_bytes = (w + 3) & ~size_t(3);
+    pixel_bytes = w;
   } else if (bitmap_format == 4) {
-    row_bytes = (w * 2 + 3) & ~size_t(3);
+    pixel_bytes = w * 2;
   } else if (bitmap_format == 5) {
-    row_bytes = w * 4;
+    pixel_bytes = w * 4;
+  }
+  if (bitmap_format == 3 || bitmap_format == 4) {
+    row_bytes = (pixel_bytes + 3) & ~size_t(3);
+  } else {
+    row_bytes = pixel_bytes;
   }
   size_t data_bytes = table_bytes + row_bytes * h;
+  // The pixels end before the last row's padding, which the data need not hold.
+  size_t needed_bytes = h > 0 ? data_bytes - (row_bytes - pixel_bytes) : table_bytes;
   size_t image_bytes = (with_alpha ? w * 4 : ((w * 3 + 3) & ~size_t(3))) * h;
+  // The declared size is charged before anything is allocated. A bitmap dropped later
+  // keeps its charge: the budget bounds the decoding a movie can ask for, too.
   if (!m->charge_decoded_bytes(image_bytes + data_bytes)) return;
 
+  // The data comes first and the image only once all of it is there: a bitmap whose data
+  // ends before its pixels is broken, and costs no more than the bytes it had.
+  std::vector<uint8_t> data;
+  if (data_bytes > 0 && inflate_wrapper(in->get_tag_view(), &data, data_bytes) < needed_bytes) {
+    log_error("error: bitmap %d: its data ends before its %d x %d pixels; skipped\n", character_id, width,
+              height);
+    return;
+  }
+  data.resize(data_bytes);
   std::unique_ptr<image_rgb> rgb;
   std::unique_ptr<image_rgba> rgba;
   if (with_alpha) {
@@ -180,8 +209,6 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
   } else {
     rgb.reset(create_image_rgb(width, height));
   }
-  std::vector<uint8_t> data(data_bytes, 0);
-  if (data_bytes > 0) inflate_wrapper(in->get_tag_view(), data.data(), static_cast<int>(data_bytes));
 
   for (size_t y = 0; y < h && data_bytes > 0; ++y) {
     uint8_t* out = with_alpha ? scanline(rgba.get(), static_cast<int>(y)) : scanline(rgb.get(), static_cast<int>(y));

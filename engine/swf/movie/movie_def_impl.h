@@ -65,6 +65,8 @@ class movie_def_impl : public movie_definition_sub {
   int get_create_bitmaps() const override { return m_create_bitmaps; }
   int get_create_font_shapes() const override { return m_create_font_shapes; }
   bool charge_decoded_bytes(size_t bytes) override;
+  // The bytes charged so far (what is kept, and what was charged for parts later dropped).
+  size_t get_decoded_bytes() const { return m_decoded_bytes; }
   movie_interface* create_instance() override;
 
   // The file this movie was read from (imports are looked up beside it).

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/swf/action/clip_event.h"
 #include "engine/swf/action/script_value.h"
@@ -102,8 +104,10 @@ void export_loader(stream* in, int tag_type, movie_definition_sub* m);
 void import_loader(stream* in, int tag_type, movie_definition_sub* m);
 void button_loader(stream* in, int tag_type, movie_definition_sub* m);
 
-// Inflates one zlib stream from the tag's bytes into the buffer; stops at the stream's
-// end, the first error, the tag's end or a full buffer. Returns the bytes produced.
-int inflate_wrapper(file_stream* in, void* buffer, int buffer_bytes);
+// Inflates one zlib stream from the tag's bytes into *out, up to `wanted` bytes; stops at
+// the stream's end, the first error, the tag's end or once `wanted` bytes came. *out grows
+// as the bytes come, so a stream that ends early holds no more than it gave. Returns the
+// bytes produced (the size of *out).
+size_t inflate_wrapper(file_stream* in, std::vector<uint8_t>* out, size_t wanted);
 
 }  // namespace swf

@@ -1,13 +1,30 @@
 #include "tests/swf/support/SwfTestDoubles.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/swf/base/image.h"
+#include "tests/support/HangGuard.h"
+
+#if defined(PELLAVO_TEST_SANITIZED)
+// The sanitizer's count of the bytes the program holds (its allocator's own interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace swftest {
+
+int64_t HeapInUse() {
+#if defined(PELLAVO_TEST_SANITIZED)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 
 namespace {
 

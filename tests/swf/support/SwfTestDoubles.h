@@ -28,6 +28,12 @@ inline Bytes Concat(const std::vector<Bytes>& parts) {
   return all;
 }
 
+// Bytes the program holds on the heap now: the C heap's count, which takes in the blocks of
+// the tracking memory manager (made from it, with the manager's records, which grow with the
+// most blocks ever live) and the player's long texts (allocated from it directly, which the
+// manager's own count does not see); in a sanitizer build, its allocator's count.
+int64_t HeapInUse();
+
 // A file_stream over a copy of the bytes (read, seek, tell, eof; writes append).
 swf::file_stream* MakeMemoryStream(const Bytes& bytes);
 
