@@ -1,21 +1,30 @@
 // Resident memory over a long session: the game's application over the packed data of the
-// build, headless unless SDL_VIDEODRIVER says otherwise, played in one process by the
-// playthrough's driver (tests/e2e/PlaythroughSupport.h) on a clock that moves a fixed time
-// a frame, as a player would: a profile made, then every level of the first region played
-// from the story's map through pointer drags that the tests' level player finds, each with
-// the pause card's help and its movies, the tips and trophy popups clicked away, the
-// summary, the fashion popup (a piece bought once the coins allow) and the studio; the
-// region's chapter, the shop; and the whole region again, twice. The process's resident
-// memory is read at the menu, after each level (once the next screen has settled) and at
-// the end, with what holds it: the tracking manager's live bytes, the C heap's bytes in use
-// and kept free, the Lua state's bytes, the resource manager's resources and the textures
-// alive.
+// build (headless unless SDL_VIDEODRIVER says otherwise; its sounds on the game's own
+// mixer, on SDL's dummy output when headless), played in one process by the playthrough's
+// driver (tests/e2e/PlaythroughSupport.h) on a clock that moves a fixed time a frame, as a
+// player would: a profile made, then every level of the first region opened from the
+// story's map and played to a win through the pointer drags that the tests' level player
+// finds, each with the pause card's help and its two movies, the tips and trophy popups
+// clicked away, the summary, the fashion popup (its first offer bought while the coins
+// allow) and the studio; after the region's levels its chapter, then the shop and its
+// studio; and the whole pass again, twice. Where the game goes on to the next level by
+// itself the player leaves that level for the map from the pause card. A level the level
+// player loses is played again, and after five chains won by the console's WinGame (none
+// of the first region's levels needs it today).
 //
-//   bench_session [--passes=N] [--benchmark_...]
+// The process's resident memory is read at the menu, after each level (on the map, once
+// it has settled) and at the end, with what holds it: the tracking manager's live blocks,
+// the C heap's bytes in use and the freed bytes it keeps, the main Lua state, the resource
+// manager's pictures and the textures alive. A session that lets go of what each level,
+// movie and popup held levels off: the passes after the first add nothing.
 //
-// One run (the session is one process's life): the benchmark's counters are the figures
-// at the menu, at the end of each pass and the growth over the last pass; the table before
-// them has every reading.
+//   bench_session [--passes=N] [--regions=R] [--benchmark_...]
+//
+// --passes plays the levels N times over (3); --regions=2 plays the second region's levels
+// too (the third region's end is the story's end, which this route does not follow). One
+// run, since the session is the process's life: the table has every reading; the
+// benchmark's counters are the resident memory at the menu, after each pass and at the end
+// (MB), and what the last pass added.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -43,7 +52,6 @@
 #include "engine/ui/UIWidget.h"
 #include "game/board/KivEndPopup.h"
 #include "game/board/KivGameState.h"
-#include "game/board/KivHelp.h"
 #include "game/board/KivSummary.h"
 #include "game/board/KivWell.h"
 #include "game/board/LevelInfo.h"
@@ -78,65 +86,49 @@ constexpr int kSettleFrames = 50;
 int g_passes = 3;
 int g_regions = 1;
 
-#include <execinfo.h>
-void ObserveRelease(const void*, uint32_t size) {
-  if (size < (1u << 20)) return;
-  char line[64];
-  int n = std::snprintf(line, sizeof line, "RELEASE %u\n", size);
-  if (write(2, line, n) < 0) return;
-  void* frames[24];
-  const int count = backtrace(frames, 24);
-  backtrace_symbols_fd(frames, count, 2);
-}
-
 KivGameState* Game() {
   return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
 }
 
-// One reading of what the process holds.
+// One reading of what the process holds, and what holds it.
 struct Reading {
   std::string where;
-  double residentMB = 0.0;
-  double anonymousMB = 0.0;
-  double trackedMB = 0.0;    // the tracking manager's live blocks, guards and all
-  double heapUsedMB = 0.0;   // the C heap's bytes in use (its own pages and large blocks)
-  double heapFreeMB = 0.0;   // freed bytes the C heap keeps in the process
-  double luaMB = 0.0;
-  size_t resources = 0;
-  size_t textures = 0;
+  int pass = 0;             // 0 at the menu
+  double residentMB = 0.0;  // the process's resident memory
+  double trackedMB = 0.0;   // the tracking manager's live blocks, guards included
+  double heapUsedMB = 0.0;  // the C heap's bytes in use (the tracked blocks among them)
+  double heapFreeMB = 0.0;  // freed bytes the C heap keeps in the process
+  double luaMB = 0.0;       // the main Lua state
+  size_t resources = 0;     // the resource manager's pictures
+  size_t textures = 0;      // textures alive, and the bytes of their levels in memory
   double textureMB = 0.0;
-  double trackedPeakMB = 0.0;
-  double mappedMB = 0.0;
 };
 
-double StatusMB(const char* field) {
+double ResidentMB() {
   std::ifstream status("/proc/self/status");
-  const size_t length = std::strlen(field);
   for (std::string line; std::getline(status, line);) {
-    if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-      return std::stod(line.substr(length + 1)) / 1024.0;
-    }
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   return 0.0;
 }
 
-Reading Read(const std::string& where) {
+constexpr double kMB = 1024.0 * 1024.0;
+
+Reading Read(const std::string& where, int pass) {
   Reading reading;
   reading.where = where;
-  reading.residentMB = StatusMB("VmRSS");
-  reading.anonymousMB = StatusMB("RssAnon");
-  reading.trackedMB = double(MemoryManager::GetStats().liveActualBytes) / 1048576.0;
+  reading.pass = pass;
+  reading.residentMB = ResidentMB();
+  reading.trackedMB = double(MemoryManager::GetStats().liveActualBytes) / kMB;
   const struct mallinfo2 heap = mallinfo2();
-  reading.heapUsedMB = double(heap.uordblks + heap.hblkhd) / 1048576.0;
-  reading.heapFreeMB = double(heap.fordblks) / 1048576.0;
+  reading.heapUsedMB = double(heap.uordblks + heap.hblkhd) / kMB;
+  reading.heapFreeMB = double(heap.fordblks) / kMB;
   if (LuaState* state = console::GetConsole().GetState()) {
     reading.luaMB = double(lua_gc(state->GetCState(), LUA_GCCOUNT, 0)) / 1024.0;
   }
   reading.resources = res::ResMan::Get().ResourceCount();
   reading.textures = d3d8::Texture::LiveCount();
-  reading.textureMB = double(d3d8::Texture::LiveBytes()) / 1048576.0;
-  reading.trackedPeakMB = double(MemoryManager::GetStats().peakActualBytes) / 1048576.0;
-  reading.mappedMB = double(heap.hblkhd) / 1048576.0;
+  reading.textureMB = double(d3d8::Texture::LiveBytes()) / kMB;
   return reading;
 }
 
@@ -149,7 +141,7 @@ class Player {
     if (!driver_.Start()) return Fail("the game ended before its first frame");
     if (!driver_.Until([] { return Driver::Settled("menu"); }, 2000)) return Fail("the menu");
     if (!driver_.Frames(kSettleFrames)) return Fail("the menu's frames");
-    readings.push_back(Read("menu"));
+    readings.push_back(Read("menu", 0));
     if (!MakeProfile()) return false;
     std::vector<std::string> levels;
     for (int region = 1; region <= g_regions; ++region) {
@@ -159,12 +151,11 @@ class Player {
     for (int pass = 1; pass <= g_passes; ++pass) {
       for (const std::string& level : levels) {
         if (!PlayFromTheMap(level)) return false;
-        readings.push_back(Read("pass " + std::to_string(pass) + " " + level));
+        readings.push_back(Read("pass " + std::to_string(pass) + " " + level, pass));
       }
       if (!VisitTheShop()) return false;
     }
-    readings.push_back(Read("end"));
-    if (getenv("SESSION_MALLOC_INFO")) malloc_info(0, stderr);
+    readings.push_back(Read("end", g_passes));
     return true;
   }
 
@@ -427,14 +418,22 @@ bool PrepareWorkFolder(const fs::path& bin, const fs::path& work) {
 }
 
 void PrintReadings(const std::vector<Reading>& readings) {
-  std::printf("%-22s %9s %9s %9s %9s %9s %9s %7s %9s %8s %8s %8s\n", "where", "resident", "anon", "tracked",
-              "peak", "heap use", "heap free", "lua", "resources", "textures", "tex MB", "mmap MB");
+  std::printf("%-24s %9s %8s %9s %9s %6s %9s %8s %8s\n", "MB", "resident", "tracked", "heap used", "heap free", "Lua",
+              "pictures", "textures", "(MB)");
   for (const Reading& r : readings) {
-    std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7.1f %9zu %8zu %8.1f %8.1f\n", r.where.c_str(),
-                r.residentMB, r.anonymousMB, r.trackedMB, r.trackedPeakMB, r.heapUsedMB, r.heapFreeMB, r.luaMB,
-                r.resources, r.textures, r.textureMB, r.mappedMB);
+    std::printf("%-24s %9.1f %8.1f %9.1f %9.1f %6.1f %9zu %8zu %8.1f\n", r.where.c_str(), r.residentMB, r.trackedMB,
+                r.heapUsedMB, r.heapFreeMB, r.luaMB, r.resources, r.textures, r.textureMB);
   }
   std::fflush(stdout);
+}
+
+// The resident memory once the pass was over (its last level's reading).
+double AfterPass(const std::vector<Reading>& readings, int pass) {
+  double resident = 0.0;
+  for (const Reading& r : readings) {
+    if (r.pass == pass && r.where != "end") resident = r.residentMB;
+  }
+  return resident;
 }
 
 void BM_LongSession(benchmark::State& state) {
@@ -465,8 +464,9 @@ void BM_LongSession(benchmark::State& state) {
       state.SkipWithError("the working folder");
       return;
     }
+    // Sounds play on the game's own mixer (on SDL's dummy output when headless), which
+    // decodes and keeps them as the game does; the driver's recorder stands by unused.
     bass::RecordingBackend sound;
-    bass::ScopedBackend soundScope(sound);
     if (!plat::EnsureVideo()) {
       state.SkipWithError("no video");
       return;
@@ -490,13 +490,16 @@ void BM_LongSession(benchmark::State& state) {
       state.SkipWithError("the session failed");
       return;
     }
-    if (getenv("SESSION_KEEP")) {
-      std::fprintf(stderr, "bench_session: kept %s\n", temp.c_str());
-    } else {
-      fs::remove_all(temp, error);
-    }
+    fs::remove_all(temp, error);
     state.counters["menu_MB"] = readings.front().residentMB;
+    for (int pass = 1; pass <= g_passes; ++pass) {
+      state.counters["pass" + std::to_string(pass) + "_MB"] = AfterPass(readings, pass);
+    }
     state.counters["end_MB"] = readings.back().residentMB;
+    // What the last pass added, over levels the session had played before.
+    if (g_passes > 1) {
+      state.counters["last_pass_growth_MB"] = AfterPass(readings, g_passes) - AfterPass(readings, g_passes - 1);
+    }
   }
 }
 
@@ -514,11 +517,6 @@ int main(int argc, char** argv) {
   setenv("LANG", "en_US.UTF-8", 1);
   // The C heap as the game's start-up leaves it (game/shell/Main.cpp).
   MemoryManager::KeepFreedMemory();
-  if (getenv("SESSION_RELEASES")) {
-    void* warm[4];
-    backtrace(warm, 4);
-    MemoryManager::SetReleaseObserver(&ObserveRelease);
-  }
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_LongSession", BM_LongSession)->Iterations(1)->Unit(benchmark::kSecond);
   benchmark::RunSpecifiedBenchmarks();
