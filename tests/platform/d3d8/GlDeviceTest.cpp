@@ -222,9 +222,10 @@ TEST_F(GlDeviceTest, IndexOutsideTheNamedVerticesIsRefused) {
 TEST_F(GlDeviceTest, StreamingBuffersAreMadeOnceHoweverOftenFramesWrapThem) {
   Default2DStates();
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  // 2.7 MB of vertices (100,000 triangles of no area) before the quad that shows, and
-  // 600 KB of indices (as many triangles of one vertex) before the indexed quad's.
-  const std::vector<ScreenVertex> padding(300000, ScreenVertex{1, 1, 0, 1, 0xFFFFFFFF, 0, 0});
+  // 2.5 MB of vertices (30,000 triangles of no area) before the quad that shows, and
+  // 600 KB of indices (100,000 triangles of one vertex) before the indexed quad's: each
+  // frame fills more than half of a storage of either buffer.
+  const std::vector<ScreenVertex> padding(90000, ScreenVertex{1, 1, 0, 1, 0xFFFFFFFF, 0, 0});
   std::vector<uint16_t> indices(300000, 0);
   for (uint16_t index : {0, 1, 2, 3, 2, 1}) indices.push_back(index);
   const auto streamed = [this] { return Gl()->Streams(); };
