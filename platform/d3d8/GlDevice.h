@@ -83,6 +83,13 @@ class GlDevice final : public DeviceBase {
   bool LastBlended() const { return lastBlended_; }
   // Programs made for keys so far.
   size_t KeyProgramCount() const { return context_->KeyProgramCount(); }
+  // The streaming vertex and index buffers: bytes of storage GL was asked to make for them
+  // so far, and how often writing moved on to a next storage.
+  struct StreamCounts {
+    uint64_t storageBytes = 0;
+    uint64_t moves = 0;
+  };
+  StreamCounts Streams() const;
   // Draws from now on with the general program, which takes every stage setting from
   // uniforms: the reference the programs made per key are held to.
   void UseGeneralProgram(bool on);
@@ -176,6 +183,7 @@ class GlDevice final : public DeviceBase {
   // The vertex format the attributes point at (none yet when the stride is 0).
   uint32_t attributeFvf_ = 0;
   uint32_t attributeStride_ = 0;
+  uint32_t attributeBuffer_ = 0;  // the streaming storage the attributes point into
 };
 
 }  // namespace d3d8

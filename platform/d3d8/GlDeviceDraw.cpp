@@ -117,6 +117,15 @@ void GlDevice::UseGeneralProgram(bool on) {
   generalProgram_ = on;
 }
 
+GlDevice::StreamCounts GlDevice::Streams() const {
+  StreamCounts counts;
+  for (const GlStreamBuffer* buffer : {&context_->Vertices(), &context_->Indices()}) {
+    counts.storageBytes += buffer->StorageBytesMade();
+    counts.moves += buffer->Moves();
+  }
+  return counts;
+}
+
 bool GlDevice::ResolveDrawState(uint32_t stride, DrawState* draw) {
   static_assert(sizeof(DrawState) == offsetof(DrawState, unused) + sizeof(uint32_t),
                 "draw states are compared as bytes: no tail padding");
@@ -446,9 +455,13 @@ void GlDevice::UseProgram(const DrawState& draw, const VertexFacts& facts) {
 }
 
 void GlDevice::SetVertexFormat(uint32_t fvf, uint32_t stride) {
-  if (fvf == attributeFvf_ && stride == attributeStride_) return;
+  // The attributes point into the storage bound when they were set: the streaming buffer
+  // moves on to its next storage now and then.
+  const uint32_t buffer = context_->Vertices().Name();
+  if (fvf == attributeFvf_ && stride == attributeStride_ && buffer == attributeBuffer_) return;
   attributeFvf_ = fvf;
   attributeStride_ = stride;
+  attributeBuffer_ = buffer;
   const uint32_t position = fvf & D3DFVF_POSITION_MASK;
   const GLsizei s = static_cast<GLsizei>(stride);
   auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };

@@ -1,8 +1,21 @@
 #include "platform/d3d8/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace d3d8 {
+
+namespace {
+
+// Textures are made and released on the drawing thread, but a test or a benchmark may
+// read the counts from another.
+std::atomic<uint32_t> g_liveTextures{0};
+std::atomic<uint64_t> g_liveTextureBytes{0};
+
+}  // namespace
+
+uint32_t Texture::LiveCount() { return g_liveTextures.load(); }
+uint64_t Texture::LiveBytes() { return g_liveTextureBytes.load(); }
 
 Texture::Texture(IDirect3DDevice8* device, uint32_t width, uint32_t height, uint32_t levels,
                  uint32_t usage, D3DFORMAT format, D3DPOOL pool)
@@ -11,10 +24,16 @@ Texture::Texture(IDirect3DDevice8* device, uint32_t width, uint32_t height, uint
   surfaces_.resize(levels);
   for (uint32_t i = 0; i < levels; ++i) {
     levels_[i].Allocate(format, LevelSize(width, i), LevelSize(height, i));
+    bytes_ += levels_[i].Size();
   }
+  ++g_liveTextures;
+  g_liveTextureBytes += bytes_;
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() {
+  --g_liveTextures;
+  g_liveTextureBytes -= bytes_;
+}
 
 uint32_t Texture::AddRef() { return ++refs_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ class Texture : public IDirect3DTexture8, public SurfaceHost {
   SurfaceMemory& Level(uint32_t level) { return levels_[level]; }
   uint32_t RefCount() const { return refs_; }
 
+  // Textures of the process alive now, and the bytes their levels hold in memory (what a
+  // session that lets go of a screen's pictures gets back).
+  static uint32_t LiveCount();
+  static uint64_t LiveBytes();
+
  protected:
   ~Texture() override;
 
@@ -66,6 +72,7 @@ class Texture : public IDirect3DTexture8, public SurfaceHost {
   uint32_t refs_ = 1;
   std::vector<SurfaceMemory> levels_;
   std::vector<std::unique_ptr<ChildSurface>> surfaces_;
+  uint64_t bytes_ = 0;
 };
 
 }  // namespace d3d8

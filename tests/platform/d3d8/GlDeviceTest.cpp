@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d8/D3DX8.h"
+#include "platform/d3d8/GlStreamBuffer.h"
 #include "platform/d3d8/PresentTransform.h"
 #include "tests/platform/d3d8/D3DTestSupport.h"
 
@@ -211,6 +212,45 @@ TEST_F(GlDeviceTest, IndexOutsideTheNamedVerticesIsRefused) {
   EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16,
                                             vertices, sizeof(ScreenVertex)),
             D3DERR_INVALIDCALL);
+}
+
+// Draws stream their vertices and indices through a few storages made once and written in
+// turn: however often frames wrap them, GL is asked for no new storage (a GL that hands out
+// fresh storage for each orphaned buffer takes it from the C heap, which a long session
+// left fragmented and growing), and each draw still reads its own vertices and indices,
+// also right after writing moved on to the next storage.
+TEST_F(GlDeviceTest, StreamingBuffersAreMadeOnceHoweverOftenFramesWrapThem) {
+  Default2DStates();
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // 2.5 MB of vertices (30,000 triangles of no area) before the quad that shows, and
+  // 600 KB of indices (100,000 triangles of one vertex) before the indexed quad's: each
+  // frame fills more than half of a storage of either buffer.
+  const std::vector<ScreenVertex> padding(90000, ScreenVertex{1, 1, 0, 1, 0xFFFFFFFF, 0, 0});
+  std::vector<uint16_t> indices(300000, 0);
+  for (uint16_t index : {0, 1, 2, 3, 2, 1}) indices.push_back(index);
+  const auto streamed = [this] { return Gl()->Streams(); };
+  uint64_t madeAfterFirstTurns = 0;
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    const uint32_t left = 0xFF000000u | uint32_t(frame * 10 + 5) << 16 | 0x40;
+    const uint32_t right = 0xFF000000u | uint32_t(250 - frame * 10) << 8 | 0x20;
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    std::vector<ScreenVertex> vertices = padding;
+    for (const ScreenVertex& vertex : Quad(0, 0, 32, 48, left)) vertices.push_back(vertex);
+    DrawScreen(vertices);
+    const ScreenVertex corners[4] = {{31.5f, 47.5f, 0, 1, right, 0, 0}, {31.5f, -0.5f, 0, 1, right, 0, 0},
+                                     {63.5f, 47.5f, 0, 1, right, 0, 0}, {63.5f, -0.5f, 0, 1, right, 0, 0}};
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, uint32_t(indices.size() / 3), indices.data(),
+                                              D3DFMT_INDEX16, corners, sizeof(ScreenVertex)),
+              D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 10, 20), left);
+    EXPECT_EQ(Pixel(pixels, 50, 20), right);
+    // By then every storage of both buffers has been written.
+    if (frame == 7) madeAfterFirstTurns = streamed().storageBytes;
+  }
+  EXPECT_GE(streamed().moves, 4 * d3d8::GlStreamBuffer::kStorages) << "the frames did not wrap the buffers";
+  EXPECT_EQ(streamed().storageBytes, madeAfterFirstTurns) << "storage was made again";
 }
 
 TEST_F(GlDeviceTest, RenderTargetIsDrawnIntoThenUsedAsATexture) {

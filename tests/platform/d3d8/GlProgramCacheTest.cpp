@@ -657,7 +657,8 @@ TEST_F(GlProgramCacheTest, RunsOfOneStateGoToGlAsOneDrawInTheirOrder) {
 }
 
 // Far more vertices than the streaming buffer holds, in draws of alternating states: the
-// buffer is orphaned and written from its start again, and every draw keeps its vertices.
+// buffer moves on to its next storage and writes it from its start, and every draw keeps
+// its vertices.
 TEST_F(GlProgramCacheTest, StreamingBufferIsReusedWhenFull) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   Default2DStates();
