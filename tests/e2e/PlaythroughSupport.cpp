@@ -6,6 +6,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/app/AppMain.h"
@@ -202,6 +203,37 @@ bool Driver::Key(uint8_t scanCode) {
   if (!Frames(1)) return false;
   source_.Key(scanCode, false);
   return Frames(1);
+}
+
+uint8_t Driver::ScanCodeOf(char letter) {
+  static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 3; ++row) {
+    if (letter == '\0') break;
+    if (const char* at = std::strchr(kRows[row], letter)) return uint8_t(kFirst[row] + (at - kRows[row]));
+  }
+  return 0;
+}
+
+bool Driver::Type(const std::string& letters) {
+  for (char c : letters) {
+    const uint8_t code = ScanCodeOf(c);
+    if (code == 0 || !Key(code)) return false;
+  }
+  return true;
+}
+
+bool Driver::Go(const std::string& panel, const std::string& button, const std::string& state) {
+  return Until([&] { return Shown(panel, button); }, 1000) && Click(panel, button) &&
+         Until([&] { return Settled(state); }, 3000);
+}
+
+bool Driver::MakeProfile(const std::string& name, const std::string& town) {
+  if (!Go("MainMenu", "PlayButton", "settings")) return false;
+  if (Until([] { return Shown("prompt_dlg", "prompt_ok"); }, 100)) {
+    if (!Click("prompt_dlg", "prompt_ok") || !Frames(3)) return false;
+  }
+  return Type(name) && Click("settings", "ProfileTown") && Type(town) && Click("settings", "CreateProfileButton");
 }
 
 bool Driver::Click(const std::string& panel, const std::string& widget) {

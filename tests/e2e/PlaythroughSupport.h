@@ -72,6 +72,18 @@ class Driver {
   bool Press(bool down);
   bool ClickAt(float x, float y);
   bool Key(uint8_t scanCode);
+  // The key of a lower-case letter (a DirectInput scan code); 0 for any other character.
+  static uint8_t ScanCodeOf(char letter);
+  // Types the letters one key at a time; false at a character without a key or when the
+  // game ended.
+  bool Type(const std::string& letters);
+  // Clicks a button once it shows and waits until the state it leads to is settled; false
+  // when the button does not show, the click fails or the state does not come.
+  bool Go(const std::string& panel, const std::string& button, const std::string& state);
+  // From the menu without a profile: "Play" leads to the settings (their prompt, saying to
+  // make one first, is answered), where the name and the home town are typed and Create
+  // makes the profile. False when a step does not come.
+  bool MakeProfile(const std::string& name, const std::string& town);
   // Clicks a widget at its centre; false (with a failure) when it is missing or hidden.
   bool Click(const std::string& panel, const std::string& widget);
   // Clicks away what covers the board, as a player does: trophy popups, tips (read for a

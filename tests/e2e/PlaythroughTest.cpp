@@ -41,7 +41,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -219,21 +218,7 @@ class Player {
         << button << " led to " << Driver::CurrentState() << " instead of " << state;
   }
 
-  void TypeText(const std::string& text) {
-    for (char c : text) {
-      const uint8_t code = ScanCode(c);
-      ASSERT_NE(code, 0) << c;
-      ASSERT_TRUE(driver_.Key(code));
-    }
-  }
-  static uint8_t ScanCode(char c) {
-    static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
-    for (int row = 0; row < 3; ++row) {
-      if (const char* at = std::strchr(kRows[row], c)) return uint8_t(kFirst[row] + (at - kRows[row]));
-    }
-    return 0;
-  }
+  void TypeText(const std::string& text) { ASSERT_TRUE(driver_.Type(text)) << text; }
 
   // Play without a profile leads to the settings, whose prompt says to make one first;
   // with the name and the home town typed, Create goes on to the story's map.

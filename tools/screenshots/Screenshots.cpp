@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,39 +108,11 @@ class Photographer {
   }
 
   bool Go(const std::string& panel, const std::string& button, const std::string& state) {
-    if (!driver_.Until([&] { return Driver::Shown(panel, button); }, 500)) return Fail(panel + " " + button);
-    if (!driver_.Click(panel, button)) return Fail("a click on " + button);
-    if (!driver_.Until([&] { return Driver::Settled(state); }, 2000)) return Fail(state + " after " + button);
-    return true;
-  }
-
-  static uint8_t ScanCode(char c) {
-    static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
-    for (int row = 0; row < 3; ++row) {
-      if (const char* at = std::strchr(kRows[row], c)) return uint8_t(kFirst[row] + (at - kRows[row]));
-    }
-    return 0;
-  }
-  bool Type(const std::string& text) {
-    for (char c : text) {
-      if (!driver_.Key(ScanCode(c))) return false;
-    }
-    return true;
+    return driver_.Go(panel, button, state) || Fail(state + " after " + panel + " " + button);
   }
 
   // "Play" without a profile leads to the settings, where a name and a home town make one.
-  bool MakeProfile() {
-    if (!Go("MainMenu", "PlayButton", "settings")) return false;
-    if (driver_.Until([] { return Driver::Shown("prompt_dlg", "prompt_ok"); }, 100)) {
-      if (!driver_.Click("prompt_dlg", "prompt_ok") || !driver_.Frames(3)) return Fail("the prompt");
-    }
-    if (!Type(kPlayerName) || !driver_.Click("settings", "ProfileTown") || !Type(kPlayerTown)) {
-      return Fail("the profile's name and town");
-    }
-    if (!driver_.Click("settings", "CreateProfileButton")) return Fail("Create");
-    return true;
-  }
+  bool MakeProfile() { return driver_.MakeProfile(kPlayerName, kPlayerTown) || Fail("a profile made in the settings"); }
 
   // Creating the profile leads to the map, or first to the story's chapter.
   bool ToTheMap() {
