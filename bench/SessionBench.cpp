@@ -365,29 +365,6 @@ class Player {
   Driver& driver_;
 };
 
-// Copies what the build places beside the program (the archive, the start-up settings, the
-// folders the game reads from the disk) into the working folder.
-bool PrepareWorkFolder(const fs::path& bin, const fs::path& work) {
-  std::error_code error;
-  if (!fs::is_regular_file(bin / KivApp::kArchive, error)) {
-    std::fprintf(stderr, "bench_session: no %s beside the program in %s\n", KivApp::kArchive, bin.c_str());
-    return false;
-  }
-  for (const auto& entry : fs::directory_iterator(bin)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name == "swfcache" || name == "swfsamples") continue;
-      fs::copy(entry.path(), work / name, fs::copy_options::recursive, error);
-    } else if (name == KivApp::kArchive || name == "config.ini" || entry.path().extension() == ".avi") {
-      fs::copy_file(entry.path(), work / name, error);
-    }
-    if (error) {
-      std::fprintf(stderr, "bench_session: %s: %s\n", name.c_str(), error.message().c_str());
-      return false;
-    }
-  }
-  return true;
-}
 
 void PrintReadings(const std::vector<Reading>& readings) {
   std::printf("%-24s %9s %8s %9s %9s %6s %9s %8s %8s\n", "MB", "resident", "tracked", "heap used", "heap free", "Lua",
@@ -422,7 +399,8 @@ void BM_LongSession(benchmark::State& state) {
     const fs::path dataHome = temp / "xdg";
     fs::create_directories(work);
     fs::create_directories(dataHome / "Hovrik");
-    if (!PrepareWorkFolder(bin, work)) {
+    if (const std::string problem = playtest::CopyBuildFiles(bin, work); !problem.empty()) {
+      std::fprintf(stderr, "bench_session: %s\n", problem.c_str());
       state.SkipWithError("the build's files");
       return;
     }

@@ -436,4 +436,24 @@ int RunDrivenGame(const std::string& caption, bass::RecordingBackend& sound, uin
   return status;
 }
 
+std::string CopyBuildFiles(const std::filesystem::path& bin, const std::filesystem::path& work) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_regular_file(bin / KivApp::kArchive, error)) {
+    return std::string("no ") + KivApp::kArchive + " beside the program in " + bin.string();
+  }
+  for (const auto& entry : fs::directory_iterator(bin, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      // The SWF writer's sample movies are the tools', not the game's.
+      if (name == "swfcache" || name == "swfsamples") continue;
+      fs::copy(entry.path(), work / name, fs::copy_options::recursive, error);
+    } else if (name == KivApp::kArchive || name == "config.ini" || entry.path().extension() == ".avi") {
+      fs::copy_file(entry.path(), work / name, error);
+    }
+    if (error) return name + ": " + error.message();
+  }
+  return error ? bin.string() + ": " + error.message() : std::string();
+}
+
 }  // namespace playtest

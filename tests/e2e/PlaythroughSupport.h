@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -168,6 +169,12 @@ class DrivenApp : public KivApp {
 // maxFrames frames the game ends. The game's exit status; `frames` tells how many it ran.
 int RunDrivenGame(const std::string& caption, bass::RecordingBackend& sound, uint32_t seed, uint32_t frameMs,
                   int64_t maxFrames, const std::function<void(Driver&)>& play, int64_t* frames = nullptr);
+
+// Copies what the build places beside the program in `bin` (the packed archive, the
+// start-up settings, the folders the game reads from the disk: language files, help
+// movies, animations, cursors, the story's movie) into the working folder `work`. What
+// went wrong, or "" when all of it is there.
+std::string CopyBuildFiles(const std::filesystem::path& bin, const std::filesystem::path& work);
 
 // The score server behind the loopback server: it keeps every score sent and answers as
 // the game's score script does. add_score is answered with the level's best five (ours

@@ -1010,15 +1010,7 @@ std::vector<std::string> LogLines(const std::string& path) {
 // the start-up settings, the language files, the movies and the animations.
 std::string PrepareWorkFolder() {
   const std::string work = testenv::MakeTempDir("play");
-  for (const auto& entry : fs::directory_iterator(kBin)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name == "swfcache" || name == "swfsamples") continue;
-      fs::copy(entry.path(), work + "/" + name, fs::copy_options::recursive);
-    } else if (name == KivApp::kArchive || name == "config.ini" || entry.path().extension() == ".avi") {
-      fs::copy_file(entry.path(), work + "/" + name);
-    }
-  }
+  EXPECT_EQ(playtest::CopyBuildFiles(kBin, work), "");
   return work;
 }
 

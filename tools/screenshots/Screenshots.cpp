@@ -177,29 +177,6 @@ class Photographer {
   std::string output_;
 };
 
-// Copies what the build places beside the program (the archive, the start-up settings, the
-// folders the game reads from the disk) into the working folder.
-bool PrepareWorkFolder(const fs::path& bin, const fs::path& work) {
-  std::error_code error;
-  if (!fs::is_regular_file(bin / KivApp::kArchive, error)) {
-    std::fprintf(stderr, "screenshots: no %s beside the program in %s\n", KivApp::kArchive, bin.c_str());
-    return false;
-  }
-  for (const auto& entry : fs::directory_iterator(bin)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name == "swfcache" || name == "swfsamples") continue;
-      fs::copy(entry.path(), work / name, fs::copy_options::recursive, error);
-    } else if (name == KivApp::kArchive || name == "config.ini" || entry.path().extension() == ".avi") {
-      fs::copy_file(entry.path(), work / name, error);
-    }
-    if (error) {
-      std::fprintf(stderr, "screenshots: %s: %s\n", name.c_str(), error.message().c_str());
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -216,7 +193,10 @@ int main(int argc, char** argv) {
   const fs::path dataHome = temp / "xdg";
   fs::create_directories(work);
   fs::create_directories(dataHome / "Hovrik");
-  if (!PrepareWorkFolder(bin, work)) return 2;
+  if (const std::string problem = playtest::CopyBuildFiles(bin, work); !problem.empty()) {
+    std::fprintf(stderr, "screenshots: %s\n", problem.c_str());
+    return 2;
+  }
 
   // Headless unless told otherwise; the score server is one of our own on 127.0.0.1.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
