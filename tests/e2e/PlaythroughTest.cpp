@@ -312,10 +312,16 @@ class Player {
     EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
     EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(game->GetBoard(), board) << "the same level goes on";
-    // The game's clock moves by the driver's fixed frame time (kFrameMs a frame), not by
-    // the machine's: the two frames since the answer move it by about 0.08 s.
-    EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
-    EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
+    ASSERT_NO_FATAL_FAILURE(ExpectTheClockRunsOnFrom(*board, asked, 2));
+  }
+
+  // After an answer, the level's clock stands where it stood when the question came, moved
+  // on only by the frames run since: the game's clock moves by the driver's fixed frame
+  // time (kFrameMs a frame), never by the machine's. It then runs on.
+  void ExpectTheClockRunsOnFrom(KivWell& board, float asked, int framesSince) {
+    const float frameSeconds = static_cast<float>(kFrameMs) / 1000.0f;
+    EXPECT_LE(board.GetFailGoal()->progress - asked, (framesSince + 0.5f) * frameSeconds) << "the clock as it was";
+    EXPECT_TRUE(driver_.Until([&] { return board.GetFailGoal()->progress > asked + 0.5f; }, 100))
         << "the clock does not run on";
   }
 
@@ -340,9 +346,7 @@ class Player {
     EXPECT_FALSE(game->IsPaused());
     EXPECT_TRUE(Driver::Settled("game"));
     EXPECT_EQ(game->GetBoard(), board) << "the same level goes on";
-    EXPECT_LT(board->GetFailGoal()->progress - asked, 0.2f) << "the clock as it was";
-    EXPECT_TRUE(driver_.Until([&] { return board->GetFailGoal()->progress > asked + 0.5f; }, 100))
-        << "the clock does not run on";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheClockRunsOnFrom(*board, asked, 2));
   }
 
   // The pause card's Map, up to its question.
