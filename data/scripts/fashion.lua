@@ -188,7 +188,6 @@ for _, part in ipairs(Character or {}) do
 end
 local SLOT_PARTS = { head = "hair", upper = "dress", lower = "skirt" }
 
-ZEN_POWERS = { "match", "fireball", "tilegrab", "flowerblast", "time", "lightning" }
 -- The boxes of the studio's bonus row: "studio_bonus1" to "studio_bonus6", each with its
 -- icon "studio_bonus<n>_icon". Three pieces give at most six bonuses.
 STUDIO_BONUS_BOXES = 6
@@ -196,19 +195,6 @@ STUDIO_BONUS_BOXES = 6
 -- (head, upper, lower; a piece's first bonus, then its second): { name, percent }, the
 -- percents of the pieces that give the same bonus added, as the board adds them.
 FashionBonuses = {}
-
--- The icon and the tip that the fashion popup shows for a bonus (KivFashionPopup): a zen
--- power's icon and the tip of that power; any other bonus (a flower colour, a block kind)
--- its own icon "bonus_<name>" and its text "BONUS_<NAME>".
-function FashionBonusLook(name)
-   name = string.lower(name)
-   for n, power in ipairs(ZEN_POWERS) do
-      if name == power then
-         return string.format("wildcard%03d", n), "TIP_ZENPOWER_" .. string.upper(power) .. "_APPEAR"
-      end
-   end
-   return "bonus_" .. name, "BONUS_" .. string.upper(name)
-end
 
 local function WornPiece(vars, slot)
    if slot == "head" then
@@ -265,7 +251,8 @@ function RefreshFashionZenPowers()
       if box ~= nil then
          box:SetIsVisible(bonus ~= nil)
          if bonus ~= nil then
-            local image, tip = FashionBonusLook(bonus[1])
+            -- The icon and the tip the fashion popup shows for that bonus.
+            local image, tip = FashionBonusIcon(bonus[1]), FashionBonusTip(bonus[1])
             local icon = panel:GetWidgetByName(name .. "_icon")
             if icon ~= nil then
                icon:SetOffImage(image)

@@ -164,6 +164,11 @@ void RegisterKivHana(lua_State* L) {
   ];
 }
 
+// The icon and the tooltip text the fashion popup shows for a piece's bonus, for the
+// studio's script to show them alike.
+std::string FashionBonusIcon(const std::string& stat) { return KivFashionPopup::IconOfBonus(stat).image; }
+std::string FashionBonusTip(const std::string& stat) { return KivFashionPopup::IconOfBonus(stat).tip; }
+
 void RegisterKivFashionPopup(lua_State* L) {
   luabind::module(L)[
     luabind::class_<KivFashionPopup>("KivFashionPopup")
@@ -174,9 +179,11 @@ void RegisterKivFashionPopup(lua_State* L) {
       .def("OnBuyItem", &KivFashionPopup::OnBuyItem)
       .def("SetTooltip", &KivFashionPopup::SetTooltip)
   ];
-  luabind::module(L)[
-    luabind::def("GetFashionPopup", &GetFashionPopup)
-  ];
+  luabind::module(L)[(
+    luabind::def("GetFashionPopup", &GetFashionPopup),
+    luabind::def("FashionBonusIcon", &FashionBonusIcon),
+    luabind::def("FashionBonusTip", &FashionBonusTip)
+  )];
 }
 
 void RegisterKivFashionStudio(lua_State* L) {
