@@ -8,8 +8,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "bench/BenchWarmUp.h"
 #include "engine/graphics/Graphics.h"
@@ -22,6 +24,17 @@
 inline void UseHeadlessDefaults() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+}
+
+// Mesa's software rasteriser with one thread a core, as Mesa starts it on its own, unless
+// the environment names a count; true when it did. The game asks for no rasteriser
+// threads (platform/d3d8/GlDirect3D8.h); the frame figures are taken with them, and those
+// that compare take them without as well (BenchRatios.h).
+inline bool AskForRasteriserThreads() {
+  if (std::getenv("LP_NUM_THREADS")) return true;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 1);
+  return false;
 }
 
 // A temporary folder for the files a benchmark makes: made and made the working folder
@@ -128,9 +141,10 @@ void RunBenchFrames(benchmark::State& state, Graphics* graphics, bool ready, Dra
 }
 
 // Runs the benchmarks of the program, headless by default on Mesa's software renderer as
-// the tests run.
+// the tests run, with the rasteriser's threads.
 inline void RunBenchmarksHeadless(int& argc, char** argv) {
   UseHeadlessDefaults();
+  AskForRasteriserThreads();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 }

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include "bench/BenchFrame.h"
+
 namespace {
 
 constexpr const char* kRepetitionsFlag = "--benchmark_repetitions";
@@ -168,15 +170,15 @@ int RunRatioBenchmarks(int argc, char** argv, const std::vector<FrameRatio>& rat
   pointers.push_back(nullptr);
   benchmark::Initialize(&count, pointers.data());
 
+  const bool threadsNamed = AskForRasteriserThreads();
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   if (const char* results = std::getenv(kResultsVariable)) {
     return WriteMedians(results, reporter.medians) ? 0 : 1;
   }
-  const char* threads = std::getenv(kThreadsVariable);
-  if (threads) {
-    PrintRatios(ratios, reporter.medians, nullptr, threads);
+  if (threadsNamed) {
+    PrintRatios(ratios, reporter.medians, nullptr, std::getenv(kThreadsVariable));
     return 0;
   }
   const Medians single = RunOnMainThreadRasteriser(original.data());

@@ -6,10 +6,11 @@
 // RunRatioBenchmarks runs the program's benchmarks five times each unless the command line
 // asks for another number of repetitions (--benchmark_repetitions=N) and keeps the median
 // of each: its wall time, its CPU time (the main thread's, where the benchmark runs) and
-// its counters. Then, unless LP_NUM_THREADS is set already, it runs the same program once
-// more with LP_NUM_THREADS=0 (Mesa's software rasteriser on the main thread, so that the
-// figure depends little on the machine's load) and prints, for each ratio, both figures,
-// the main-thread CPU time of the frame and the draw calls it counted.
+// its counters, with Mesa's rasteriser threads (one a core) unless LP_NUM_THREADS is set
+// already. Then, unless it was set, it runs the same program once more with
+// LP_NUM_THREADS=0 (Mesa's software rasteriser on the main thread, as the game runs it, a
+// figure that depends little on the machine's load) and prints, for each ratio, both
+// figures, the main-thread CPU time of the frame and the draw calls it counted.
 
 #include <string>
 #include <vector>

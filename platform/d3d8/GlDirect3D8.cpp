@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d8/DeviceBase.h"
@@ -85,6 +86,12 @@ bool IsDisplayFormat(D3DFORMAT format) {
 
 void SetDirect3DFactory(std::function<IDirect3D8*(uint32_t sdkVersion)> factory) {
   Factory() = std::move(factory);
+}
+
+void PrepareGlDriver() {
+  // Set once: setenv is not safe while other threads read the environment.
+  static const bool prepared = setenv("LP_NUM_THREADS", "0", 0) == 0;
+  (void)prepared;
 }
 
 const GlInfo& QueryGlInfo() {
@@ -192,6 +199,7 @@ IDirect3D8* Direct3DCreate8(uint32_t sdkVersion) {
     return nullptr;
   }
   if (d3d8::Factory()) return d3d8::Factory()(sdkVersion);
+  d3d8::PrepareGlDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     d3d8::SetLastErrorDetail(std::string("SDL_InitSubSystem: ") + SDL_GetError());
     return nullptr;

@@ -21,6 +21,17 @@ struct GlInfo {
 // The probe's result (made on first call; SDL's video must be initialised).
 const GlInfo& QueryGlInfo();
 
+// Settles, before SDL's video starts and so before any GL driver is loaded, what the
+// driver reads from the environment at its start: Mesa's software rasteriser (llvmpipe)
+// is asked to rasterise on the drawing thread (LP_NUM_THREADS=0) unless the environment
+// names a thread count. Its rasteriser threads race with the drawing thread over the
+// fence of each finished scene: the drawing thread reads the fence as done once the last
+// thread has counted itself in, and may free it while that thread is still unlocking it,
+// whose unlock then writes into freed memory and now and then corrupts the C heap. With
+// no rasteriser threads there is no such race. Other drivers do not read the variable.
+// Safe to call more than once.
+void PrepareGlDriver();
+
 // The Direct3D object of the OpenGL back end: one adapter, described by what OpenGL
 // tells (description GL_RENDERER, driver GL_VENDOR and GL_VERSION, driver version
 // [GL major << 16 | minor, driver x << 16 | y << 8 | z]), the display modes of SDL's

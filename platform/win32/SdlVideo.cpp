@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/d3d8/GlDirect3D8.h"
 #include "platform/win32/KernelApi.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowGeometry.h"
@@ -51,6 +52,7 @@ bool EnsureVideo() {
   static const bool hinted = SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   (void)hinted;
   if (VideoReady()) return true;
+  d3d8::PrepareGlDriver();
   const bool driverAsked = IsSet("SDL_VIDEODRIVER");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     g_videoProblem = driverAsked ? std::string("the video driver ") + std::getenv("SDL_VIDEODRIVER") +

@@ -91,7 +91,18 @@ struct RunResult {
   double firstFrameMs = -1.0;     // from the start of the process to "E2E first frame"
   double splashStartMs = -1.0;    // to "Audio manager Init" (right before the splash pages)
   double splashEndMs = -1.0;      // to "Font manager initialized" (right after them)
+  int rasteriserThreads = -1;     // Mesa's rasteriser threads ("llvmpipe-N") at the first frame
 };
+
+// The threads of a running process whose name starts with the given words.
+int ThreadsNamed(pid_t process, const std::string& prefix) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task", ec)) {
+    if (testenv::ReadFile(task.path().string() + "/comm").rfind(prefix, 0) == 0) ++count;
+  }
+  return count;
+}
 
 // The program from the build started in `workDir` with its own save folder, headless
 // (unless the display variables are taken away), its standard output thrown away or, like
@@ -111,7 +122,8 @@ pid_t StartProgram(const Launch& launch) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     if (name == "XDG_DATA_HOME" || name == "SDL_VIDEODRIVER" || name == "SDL_AUDIODRIVER" || name == "LANG" ||
-        name == "LC_ALL" || name == "LC_MESSAGES" || name == "LIBGL_ALWAYS_SOFTWARE" || name == "ASAN_OPTIONS") {
+        name == "LC_ALL" || name == "LC_MESSAGES" || name == "LIBGL_ALWAYS_SOFTWARE" || name == "ASAN_OPTIONS" ||
+        name == "LP_NUM_THREADS") {
       continue;
     }
     if (!launch.headless && (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR")) continue;
@@ -200,6 +212,7 @@ RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
     }
     if (result.firstFrameMs < 0.0 && log.find("E2E first frame") != std::string::npos) {
       result.firstFrameMs = elapsed;
+      result.rasteriserThreads = ThreadsNamed(child, "llvmpipe-");
     }
   });
   return result;
@@ -282,6 +295,9 @@ TEST(EndToEnd, TheProgramShowsTheFirstScreenQuitsThroughItsScriptAndFindsItsProf
   const std::string saveFolder = dataHome + "/Hovrik/";
   const RunResult first = RunProgram(work, dataHome);
   EXPECT_EQ(first.status, 0);
+  // Started as a player starts it, with no thread count for Mesa's software rasteriser in
+  // the environment, the program draws without the rasteriser's threads.
+  EXPECT_EQ(first.rasteriserThreads, 0);
 
   const std::vector<std::string> log = LogLines(saveFolder + "kv.log");
   ExpectInOrder(log, {

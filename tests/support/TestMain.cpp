@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  // Mesa's software rasteriser on the drawing thread, as the platform layer asks for it
+  // before it starts video (d3d8::PrepareGlDriver); here also for the tests that make
+  // their GL windows themselves.
+  setenv("LP_NUM_THREADS", "0", 0);
   setenv("TZ", "UTC", 0);
   tzset();
 #if defined(PELLAVO_TEST_SANITIZED)
