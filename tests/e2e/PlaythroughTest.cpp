@@ -90,20 +90,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using playtest::Driver;
+using playtest::Game;
+using playtest::kFrameMs;
+using playtest::kPlayerName;
+using playtest::kPlayerTown;
+using playtest::kSeed;
 using playtest::ScoreBoard;
 
 const std::string kBin = std::string(PELLAVO_BINARY_DIR) + "/bin";
 
-constexpr uint32_t kSeed = 20261211;
-// The clock moves this much before each frame while the player acts, and more while
-// the player only waits for the level's clock to run out.
-constexpr uint32_t kFrameMs = 40;
+// The clock moves more before each frame while the player only waits for the level's
+// clock to run out (kFrameMs while the player acts).
 constexpr uint32_t kWaitingFrameMs = 100;
 // A run that has not ended after this many frames or seconds has hung.
 constexpr int64_t kMaxFrames = 150000;
 constexpr int kRunTimeoutSeconds = 420 * testenv::kHangGuardScale;
-constexpr const char* kPlayerName = "mira";
-constexpr const char* kPlayerTown = "lumera";
 
 // --- The game in the test process ---
 
@@ -116,10 +117,6 @@ struct LevelResult {
   int32_t moves = 0;
   int32_t spells = 0;
 };
-
-KivGameState* Game() {
-  return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
-}
 
 // A screenshot of the next frame, read back.
 bool Shot(Driver& driver, const std::string& name, testenv::Bitmap& shot) {
@@ -319,8 +316,8 @@ class Player {
   // on only by the frames run since: the game's clock moves by the driver's fixed frame
   // time (kFrameMs a frame), never by the machine's. It then runs on.
   void ExpectTheClockRunsOnFrom(KivWell& board, float asked, int framesSince) {
-    const float frameSeconds = static_cast<float>(kFrameMs) / 1000.0f;
-    EXPECT_LE(board.GetFailGoal()->progress - asked, (framesSince + 0.5f) * frameSeconds) << "the clock as it was";
+    const float framesMoved = (board.GetFailGoal()->progress - asked) * 1000.0f / static_cast<float>(kFrameMs);
+    EXPECT_LE(framesMoved, framesSince + 0.5f) << "the clock as it was: it moved by more frames than were run";
     EXPECT_TRUE(driver_.Until([&] { return board.GetFailGoal()->progress > asked + 0.5f; }, 100))
         << "the clock does not run on";
   }
