@@ -72,23 +72,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using playtest::Driver;
+using playtest::Game;
+using playtest::kFrameMs;
+using playtest::kPlayerName;
+using playtest::kPlayerTown;
+using playtest::kSeed;
 
-constexpr uint32_t kSeed = 20261211;
-constexpr uint32_t kFrameMs = 40;
 // A session that has not ended after this many frames has lost its way.
 constexpr int64_t kMaxFrames = 400000;
-constexpr const char* kPlayerName = "mira";
-constexpr const char* kPlayerTown = "lumera";
 // Frames the game runs on a settled screen before a reading: what it loads as it shows
 // has come, and what the screen before dropped has gone.
 constexpr int kSettleFrames = 50;
 
 int g_passes = 3;
 int g_regions = 1;
-
-KivGameState* Game() {
-  return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
-}
 
 // One reading of what the process holds, and what holds it.
 struct Reading {

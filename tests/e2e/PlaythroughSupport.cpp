@@ -18,10 +18,15 @@
 #include "engine/app/GameFlowManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIWidget.h"
+#include "game/board/KivGameState.h"
 #include "game/board/KivHelp.h"
 #include "game/board/KivWell.h"
 
 namespace playtest {
+
+KivGameState* Game() {
+  return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
+}
 
 DrivenApp::DrivenApp(HINSTANCE instance, const std::string& className, const std::string& settingsPath,
                      const std::string& logPath, Driver& driver, win32::FakeClock& clock,

@@ -30,10 +30,22 @@ class FakeClock;
 namespace ui {
 class UIWidget;
 }
+class KivGameState;
 class KivHelp;
 class KivWell;
 
 namespace playtest {
+
+// What the driven programs (the playthrough, the screenshots, the long session) share: the
+// seed of both random generators, the clock's step before each frame while the player
+// acts, and the player's profile.
+inline constexpr uint32_t kSeed = 20261211;
+inline constexpr uint32_t kFrameMs = 40;
+inline constexpr const char* kPlayerName = "mira";
+inline constexpr const char* kPlayerTown = "lumera";
+
+// The game's level screen, once the game has made its states; null before.
+KivGameState* Game();
 
 // The player. The game runs on the test's main thread; the driver's script runs on a
 // thread of its own, and the two take strict turns: after each frame the game waits

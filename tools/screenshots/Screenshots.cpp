@@ -46,17 +46,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using playtest::Driver;
+using playtest::Game;
+using playtest::kFrameMs;
+using playtest::kPlayerName;
+using playtest::kPlayerTown;
+using playtest::kSeed;
 
-constexpr uint32_t kSeed = 20261211;
-constexpr uint32_t kFrameMs = 40;
 // A run that has not ended after this many frames has lost its way.
 constexpr int64_t kMaxFrames = 20000;
-constexpr const char* kPlayerName = "mira";
-constexpr const char* kPlayerTown = "lumera";
-
-KivGameState* Game() {
-  return dynamic_cast<KivGameState*>(gameflow::GameFlowManager::Instance().states.Find("game"));
-}
 
 // The screenshot of the next frame (a BMP in the working folder), written as a PNG.
 bool Shot(Driver& driver, const std::string& name, const std::string& output) {
