@@ -33,6 +33,21 @@ struct Bitmap {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// Sets an environment variable (or unsets it, for a null value) while it lives, and puts
+// the old value back, or unsets it again, when it goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
+
 // 0xAARRGGBB channels within a tolerance.
 ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tolerance = 1);
 

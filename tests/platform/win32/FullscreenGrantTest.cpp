@@ -5,13 +5,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/win32/SdlVideo.h"
 #include "platform/win32/WindowGeometry.h"
+#include "tests/support/TestEnv.h"
 #include "tests/support/XTestClient.h"
 #include "tests/support/XvfbServer.h"
 
@@ -20,13 +18,8 @@ namespace {
 TEST(FullscreenGrant, AnXDisplayGrantsFullScreenOnlyWhileAWindowManagerAnnouncesIt) {
   testenv::XvfbServer server(640, 480);
   if (!server.Started()) GTEST_SKIP() << "No X display for this test: " << server.Problem();
-  std::vector<std::pair<std::string, std::string>> saved;
-  for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = std::getenv(name);
-    saved.emplace_back(name, value ? value : "");
-  }
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  const testenv::ScopedEnv display("DISPLAY", server.Display().c_str());
+  const testenv::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
   while (plat::VideoReady()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ASSERT_TRUE(plat::EnsureVideo()) << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
@@ -44,13 +37,6 @@ TEST(FullscreenGrant, AnXDisplayGrantsFullScreenOnlyWhileAWindowManagerAnnounces
 
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  for (const auto& [name, value] : saved) {
-    if (value.empty()) {
-      unsetenv(name.c_str());
-    } else {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
 }
 
 }  // namespace

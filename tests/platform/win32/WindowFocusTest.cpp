@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/win32/EventSource.h"
@@ -22,6 +21,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/platform/win32/Win32TestSupport.h"
 #include "tests/support/HangGuard.h"
+#include "tests/support/TestEnv.h"
 #include "tests/support/XTestClient.h"
 #include "tests/support/XvfbServer.h"
 
@@ -55,12 +55,8 @@ class WindowFocusOnX : public wintest::WindowTest, public ::testing::WithParamIn
     if (!server_->Started()) GTEST_SKIP() << "No X display for this test: " << server_->Problem();
     client_ = std::make_unique<testenv::XTestClient>(server_->Display());
     ASSERT_TRUE(client_->Ready()) << "no connection with XTEST to " << server_->Display();
-    for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? value : "");
-    }
-    setenv("DISPLAY", server_->Display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display_.emplace("DISPLAY", server_->Display().c_str());
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
     while (plat::VideoReady()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::unique_ptr<testenv::XTestClient> manager;
     if (GetParam().managerAtStart) {
@@ -80,13 +76,8 @@ class WindowFocusOnX : public wintest::WindowTest, public ::testing::WithParamIn
       wintest::WindowTest::TearDown();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    for (const auto& [name, value] : saved_) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
+    driver_.reset();
+    display_.reset();
   }
 
   // The state of the window's last activation message (WA_ACTIVE or WA_INACTIVE); -1 for
@@ -125,7 +116,8 @@ class WindowFocusOnX : public wintest::WindowTest, public ::testing::WithParamIn
 
   std::unique_ptr<testenv::XvfbServer> server_;
   std::unique_ptr<testenv::XTestClient> client_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  std::optional<testenv::ScopedEnv> display_;
+  std::optional<testenv::ScopedEnv> driver_;
   ButtonRecorder recorder_;
   bool videoStarted_ = false;
 };
