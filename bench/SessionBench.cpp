@@ -386,26 +386,19 @@ void BM_LongSession(benchmark::State& state) {
   for (auto _ : state) {
     std::error_code error;
     const fs::path bin = fs::read_symlink("/proc/self/exe", error).parent_path();
-    std::string base = (fs::temp_directory_path() / "pellavo-session-XXXXXX").string();
-    if (!mkdtemp(base.data())) {
-      state.SkipWithError("no temporary folder");
-      return;
-    }
-    const fs::path temp = base;
-    const fs::path work = temp / "run";
-    const fs::path dataHome = temp / "xdg";
-    fs::create_directories(work);
-    fs::create_directories(dataHome / "Hovrik");
-    if (const std::string problem = playtest::CopyBuildFiles(bin, work); !problem.empty()) {
+    playtest::RunFolders folders;
+    if (const std::string problem = playtest::MakeRunFolders("pellavo-session", bin, &folders); !problem.empty()) {
       std::fprintf(stderr, "bench_session: %s\n", problem.c_str());
-      state.SkipWithError("the build's files");
+      state.SkipWithError("the run's folders");
       return;
     }
+    const fs::path& temp = folders.root;
+    const fs::path& work = folders.work;
+    const fs::path& dataHome = folders.dataHome;
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     playtest::ScoreBoard scores;
     LoopbackServer server([&scores](const std::string& head) { return scores.Answer(head); }, 100);
-    std::ofstream(dataHome / "Hovrik" / "kv.lua")
-        << "Config = { ScoreServer = \"http://127.0.0.1:" << server.Port() << "\" }\n";
+    playtest::NameScoreServer(dataHome, server.Port());
     const fs::path before = fs::current_path(error);
     if (chdir(work.c_str()) != 0) {
       state.SkipWithError("the working folder");

@@ -1,12 +1,15 @@
 #include "tests/e2e/PlaythroughSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "engine/app/AppMain.h"
@@ -459,6 +462,26 @@ std::string CopyBuildFiles(const std::filesystem::path& bin, const std::filesyst
     if (error) return name + ": " + error.message();
   }
   return error ? bin.string() + ": " + error.message() : std::string();
+}
+
+std::string MakeRunFolders(const std::string& prefix, const std::filesystem::path& bin, RunFolders* folders) {
+  namespace fs = std::filesystem;
+  std::string base = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(base.data())) return "no temporary folder: " + std::string(std::strerror(errno));
+  folders->root = base;
+  folders->work = folders->root / "run";
+  folders->dataHome = folders->root / "xdg";
+  std::error_code error;
+  fs::create_directories(folders->work, error);
+  if (!error) fs::create_directories(folders->dataHome / "Hovrik", error);
+  if (error) return folders->root.string() + ": " + error.message();
+  return CopyBuildFiles(bin, folders->work);
+}
+
+bool NameScoreServer(const std::filesystem::path& dataHome, uint16_t port) {
+  std::ofstream settings(dataHome / "Hovrik" / "kv.lua");
+  settings << "Config = { ScoreServer = \"http://127.0.0.1:" << port << "\" }\n";
+  return static_cast<bool>(settings);
 }
 
 }  // namespace playtest

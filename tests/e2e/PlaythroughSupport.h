@@ -188,6 +188,20 @@ int RunDrivenGame(const std::string& caption, bass::RecordingBackend& sound, uin
 // went wrong, or "" when all of it is there.
 std::string CopyBuildFiles(const std::filesystem::path& bin, const std::filesystem::path& work);
 
+// A run's own folders, below the system's temporary folder ("<prefix>-XXXXXX"): the
+// working folder `work` with the build's files in it (CopyBuildFiles), and the data folder
+// `dataHome` with the game's save folder made in it. What went wrong, or "".
+struct RunFolders {
+  std::filesystem::path root;
+  std::filesystem::path work;
+  std::filesystem::path dataHome;
+};
+std::string MakeRunFolders(const std::string& prefix, const std::filesystem::path& bin, RunFolders* folders);
+
+// Names the score server on 127.0.0.1 at `port` in the save folder's kv.lua (under
+// `dataHome`), as the game's settings; false when the file could not be written.
+bool NameScoreServer(const std::filesystem::path& dataHome, uint16_t port);
+
 // The score server behind the loopback server: it keeps every score sent and answers as
 // the game's score script does. add_score is answered with the level's best five (ours
 // among some rivals'), get_total_score with the best totals; create_user with an id.

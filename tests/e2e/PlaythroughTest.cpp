@@ -1028,8 +1028,7 @@ TEST(Playthrough, ThePlayerGoesFromTheMenuThroughLevelsShopAndScreensToTheCredit
     const std::string dataHome = testenv::MakeTempDir("playxdg");
     const std::string saves = dataHome + "/Hovrik/";
     fs::create_directories(saves);
-    ASSERT_TRUE(testenv::WriteFile(saves + "kv.lua", "Config = { ScoreServer = \"http://127.0.0.1:" +
-                                                         std::to_string(server.Port()) + "\" }\n"));
+    ASSERT_TRUE(playtest::NameScoreServer(dataHome, server.Port()));
     board.Clear();
     const std::string reportPath = work + "/report.txt";
     EXPECT_EQ(RunChild(work, dataHome, reportPath), 0);

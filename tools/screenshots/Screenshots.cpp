@@ -183,17 +183,14 @@ int main(int argc, char** argv) {
   const fs::path bin = fs::read_symlink("/proc/self/exe", error).parent_path();
   fs::create_directories(output, error);
 
-  std::string base = (fs::temp_directory_path() / "pellavo-shots-XXXXXX").string();
-  if (!mkdtemp(base.data())) return 2;
-  const fs::path temp = base;
-  const fs::path work = temp / "run";
-  const fs::path dataHome = temp / "xdg";
-  fs::create_directories(work);
-  fs::create_directories(dataHome / "Hovrik");
-  if (const std::string problem = playtest::CopyBuildFiles(bin, work); !problem.empty()) {
+  playtest::RunFolders folders;
+  if (const std::string problem = playtest::MakeRunFolders("pellavo-shots", bin, &folders); !problem.empty()) {
     std::fprintf(stderr, "screenshots: %s\n", problem.c_str());
     return 2;
   }
+  const fs::path& temp = folders.root;
+  const fs::path& work = folders.work;
+  const fs::path& dataHome = folders.dataHome;
 
   // Headless unless told otherwise; the score server is one of our own on 127.0.0.1.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -203,8 +200,7 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
   playtest::ScoreBoard scores;
   LoopbackServer server([&scores](const std::string& head) { return scores.Answer(head); }, 100);
-  std::ofstream(dataHome / "Hovrik" / "kv.lua")
-      << "Config = { ScoreServer = \"http://127.0.0.1:" << server.Port() << "\" }\n";
+  if (!playtest::NameScoreServer(dataHome, server.Port())) return 2;
   if (chdir(work.c_str()) != 0) return 2;
 
   bool shot = false;
