@@ -3,12 +3,13 @@
 -- blank line.
 --
 -- The credits are true: the game is made by the Pellavo project, its art, sounds, music
--- and movies by the project's own programs in tools/, and it stands on the open libraries
--- and fonts below, each Debian's package, which tools/setup.sh installs; each licence is
--- named as the package's copyright file (/usr/share/doc/<package>/copyright) names it,
--- and the packages carry the full notices. Debian builds FFmpeg's libraries with parts
--- under the GPL, so they are under the GPL (their avcodec_license() says so). The IJG
--- licence of libjpeg-turbo asks for its sentence on the Independent JPEG Group.
+-- and movies by the project's own programs (tools/contentgen and tools/helpmovies), and
+-- it stands on the open libraries and fonts below, each Debian's package, which
+-- tools/setup.sh installs; each licence is named as the package's copyright file
+-- (/usr/share/doc/<package>/copyright) names it, and the packages carry the full notices.
+-- Debian builds FFmpeg's libraries with parts under the GPL, so they are under the GPL
+-- (their avcodec_license() says so). The IJG licence of libjpeg-turbo asks for its
+-- sentence on the Independent JPEG Group.
 CREDITS = {
   "#Pellavo",
   "A match puzzle game with a fashion theme",
@@ -18,7 +19,7 @@ CREDITS = {
   "",
   "*Art, sounds, music and movies",
   "Made by the game's own programs,",
-  "tools/contentgen and tools/helpmovies",
+  "written for it by its developers",
   "",
   "*Fonts",
   "DejaVu fonts: Bitstream Vera licence",

@@ -1217,6 +1217,11 @@ TEST_F(ContentContractTest, EachTrophysTextSaysWhatItsConditionCounts) {
       ++flowerTrophies;
       EXPECT_NE(text.find("plain flowers"), std::string::npos);
     }
+    // A chain holds three blocks or more: a row of chains counted by their flowers says
+    // which flowers count.
+    if (condition == "flower_set_row") {
+      EXPECT_NE(text.find("(not double or triple)"), std::string::npos);
+    }
     // A lost level does not break the run of timed wins: "in a row" would say it does.
     if (condition == "time_remaining") {
       EXPECT_NE(text.find("timed levels"), std::string::npos);
