@@ -686,6 +686,14 @@ end
 -- The end of a level and the display's tooltips.
 table.insert(LevelPanels, "ui/summary.ui")
 
+-- A won and a lost level's summary each have their look: the card's picture and the colour
+-- of the heading that says how the level ended.
+SummaryLooks =
+{
+   won = { Card = "ui_img/summary_bg.png", Heading = { 1.0, 0.86, 0.5, 1 } },
+   lost = { Card = "ui_img/summary_lost_bg.png", Heading = { 0.72, 0.84, 1.0, 1 } },
+}
+
 -- The summary panel comes up and counts the level's results.
 function ShowSummary(victory)
    -- The level's banner makes way for the summary and the popups after it.
@@ -695,8 +703,25 @@ function ShowSummary(victory)
    if panel == nil or GetSummary == nil then
       return
    end
+   local look = victory and SummaryLooks.won or SummaryLooks.lost
+   local card = panel:GetWidgetByName("summary_card")
+   if card ~= nil then
+      card:SetOffImage(look.Card)
+   end
+   local heading = panel:GetWidgetByName("summary_result")
+   if heading ~= nil then
+      heading:SetTextColor(table.unpack(look.Heading))
+   end
    GetSummary():Enable(true)
    GetSummary():Start(victory)
+end
+
+-- A click on the summary while it counts shows every result at once; its button, greyed
+-- until then, goes on at the next click.
+function HurrySummary()
+   if GetSummary ~= nil and not GetSummary():IsComplete() then
+      GetSummary():ForceComplete()
+   end
 end
 
 -- The summary's button: the panel closes and a score request still waiting is given up.

@@ -4,9 +4,11 @@
 // front), and a press and release at the centre of each button that a panel gives a click
 // script must run that button's script and no other. A blocking card listed before its buttons, a
 // label laid over a button or a panel in front that swallows the click would fail it. While a
-// question or a prompt shows, no button under it takes a click, and a prompt goes with the
-// screen it was shown over. Panels that can stand over each other in a level keep their
-// buttons apart.
+// card that holds its screen shows (a question, a prompt, the pause card, a trophy, the help,
+// the level's introduction, the summary, the fashion popup and studio), no button under it
+// takes a click, and a prompt goes with the screen it was shown over. Panels that can stand
+// over each other in a level keep their buttons apart, and whichever of two comes over the
+// other holds it.
 
 #include <gtest/gtest.h>
 
@@ -66,10 +68,18 @@ const Screen kScreens[] = {
     {"question over the settings", {"settings", "question_dlg"}},
     {"question over a paused level", {"in_game", "pause", "question_dlg"}},
     {"question over a trophy won in a level", {"in_game", "trophy_popup", "question_dlg"}},
+    {"question over a prompt", {"highscore", "prompt_dlg", "question_dlg"}},
 };
 
-// The panels that cover their screen and take every click until answered.
-const char* const kHoldingPanels[] = {"question_dlg", "prompt_dlg"};
+// The panels that cover their screen, dim it and take every click until they are answered
+// or closed.
+const char* const kHoldingPanels[] = {"question_dlg", "prompt_dlg",   "pause",     "trophy_popup",
+                                      "help_flash",   "intro_dlg",    "summary",   "buy_popup",
+                                      "fashion_studio"};
+
+bool Holds(const std::string& panel) {
+  return std::find(std::begin(kHoldingPanels), std::end(kHoldingPanels), panel) != std::end(kHoldingPanels);
+}
 
 // The panels the game's states load as they are made, after "OnInitUI()", in that order;
 // the level's end popups load theirs when a level ends.
@@ -162,12 +172,12 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
   }
   EXPECT_GE(clicked, buttons.size());
 
-  // While a question or a prompt shows, a click at any button of the screen under it
+  // While a card that holds its screen shows, a click at any button of the screen under it
   // reaches no button but its own.
   size_t held = 0;
   for (const Screen& screen : kScreens) {
     const std::string front = screen.panels.back();
-    if (std::find(std::begin(kHoldingPanels), std::end(kHoldingPanels), front) == std::end(kHoldingPanels)) continue;
+    if (!Holds(front)) continue;
     SCOPED_TRACE(screen.name);
     for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
     for (const std::string& name : screen.panels) {
@@ -188,7 +198,7 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
       }
     }
   }
-  EXPECT_GT(held, 40u);
+  EXPECT_GT(held, 120u);
 }
 
 // The prompt as the game shows it (the score server out of reach, no moves left, a profile
@@ -309,16 +319,24 @@ bool Overlap(const ui::UIWidget* a, const ui::UIWidget* b) {
   return a0.x < b1.x - kTouch && b0.x < a1.x - kTouch && a0.y < b1.y - kTouch && b0.y < a1.y - kTouch;
 }
 
+// The buttons of a level's overlay that a player aims at. The summary's own click script
+// takes a click anywhere on it (it hurries the count), so it is no place to aim at.
+std::vector<ui::UIWidget*> AimedButtons(ui::UIWidget* panel) {
+  std::vector<ui::UIWidget*> widgets;
+  Collect(panel, widgets);
+  std::vector<ui::UIWidget*> buttons;
+  for (ui::UIWidget* widget : widgets) {
+    if (IsButton(widget) && widget != panel) buttons.push_back(widget);
+  }
+  return buttons;
+}
+
 TEST_F(ButtonClickTest, PanelsThatCanStandOverEachOtherInALevelKeepTheirButtonsApart) {
   std::map<std::string, std::vector<ui::UIWidget*>> buttons;
   for (const char* name : kLevelOverlays) {
     ui::UIWidget* panel = ui_.GetPanel(name);
     ASSERT_NE(panel, nullptr) << name;
-    std::vector<ui::UIWidget*> widgets;
-    Collect(panel, widgets);
-    for (ui::UIWidget* widget : widgets) {
-      if (IsButton(widget)) buttons[name].push_back(widget);
-    }
+    buttons[name] = AimedButtons(panel);
     EXPECT_FALSE(buttons[name].empty()) << name << " has no buttons";
   }
   int pairs = 0;
@@ -337,6 +355,68 @@ TEST_F(ButtonClickTest, PanelsThatCanStandOverEachOtherInALevelKeepTheirButtonsA
     }
   }
   EXPECT_EQ(pairs, 21);
+}
+
+// Whichever of two panels that can stand together in a level comes over the other, it holds
+// the screen: a click at any button of the one under it, or of the level's display, runs no
+// script but the upper panel's own. Each of them covers the whole screen, takes every click
+// and dims what is under it.
+TEST_F(ButtonClickTest, APanelThatComesOverAnotherInALevelHoldsIt) {
+  std::map<ui::UIWidget*, std::string> names;
+  for (ui::UIWidget* panel : ui_.GetPanels()) {
+    std::vector<ui::UIWidget*> widgets;
+    Collect(panel, widgets);
+    for (ui::UIWidget* widget : widgets) {
+      if (!IsButton(widget)) continue;
+      names[widget] = panel->GetName() + "/" + widget->GetName();
+      for (int event : kClickEvents) {
+        if (!widget->eventScripts[event].empty()) widget->SetEventHandler(event, "ClickTestHit('" + names[widget] + "')");
+      }
+      for (ui::UIWidget* shown = widget; shown->GetParent(); shown = shown->GetParent()) {
+        shown->SetIsVisible(true);
+        shown->SetIsActive(true);
+      }
+    }
+  }
+  for (const char* name : kLevelOverlays) {
+    SCOPED_TRACE(name);
+    const ui::UIWidget* panel = ui_.GetPanel(name);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(Holds(name));
+    EXPECT_EQ(panel->GetPosition(), math::Vec2(0.0f, 0.0f));
+    EXPECT_EQ(panel->GetSize(), math::Vec2(1.0f, 1.0f));
+    EXPECT_TRUE(panel->blockAll);
+    EXPECT_TRUE(panel->HasImage()) << "no backdrop";
+  }
+
+  ui::UIWidget* display = ui_.GetPanel("in_game");
+  ASSERT_NE(display, nullptr);
+  int stacks = 0;
+  size_t held = 0;
+  for (const char* lower : kLevelOverlays) {
+    for (const char* upper : kLevelOverlays) {
+      if (std::string(lower) == upper || NeverTogether(lower, upper)) continue;
+      SCOPED_TRACE(std::string(upper) + " over " + lower);
+      ++stacks;
+      for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
+      for (const char* name : {"in_game", lower, upper}) {
+        ui_.GetPanel(name)->SetIsVisible(true);
+        ui_.PushPanelToFront(ui_.GetPanel(name));
+      }
+      for (ui::UIWidget* under : {display, ui_.GetPanel(lower)}) {
+        for (ui::UIWidget* button : AimedButtons(under)) {
+          Hits();
+          Click(Centre(button));
+          for (const std::string& hit : Hits()) {
+            EXPECT_EQ(hit.rfind(std::string(upper) + "/", 0), 0u) << names[button] << " took a click under " << upper;
+          }
+          ++held;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(stacks, 42);
+  EXPECT_GT(held, 400u);
 }
 
 }  // namespace

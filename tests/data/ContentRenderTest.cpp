@@ -1,8 +1,9 @@
 // The game's own art from the packed content, drawn by the real renderer (OpenGL, headless)
 // as the game draws it, and read back through screenshots: the board's frame beside its
 // blocks, the chain counter beside the score, the goal icons, the credits' band of light,
-// the fashion popup's offers, the spell bars' icons, a won level's button on the map and
-// the highscore screen's tabs.
+// the fashion popup's offers, the spell bars' icons, a won level's button on the map, the
+// highscore screen's tabs, the backdrop of a card that holds its screen, and a lost level's
+// summary against a won one's.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/app/GameScreen.h"
+#include "engine/app/Script.h"
 #include "engine/background/BGElement.h"
 #include "engine/background/BGScene.h"
 #include "engine/core/Timer.h"
@@ -31,6 +33,7 @@
 #include "game/board/KivGameHud.h"
 #include "game/board/KivGoal.h"
 #include "game/board/KivSpellNames.h"
+#include "game/board/KivSummary.h"
 #include "game/board/KivWell.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivApp.h"
@@ -147,6 +150,28 @@ class ContentRenderTest : public ScreenFrameTest {
                         "popup:SetItem(1, 'head', " + std::to_string(head) + ")\n"
                         "popup:SetItem(2, 'upper', " + std::to_string(upper) + ")\n"
                         "popup:SetItem(3, 'lower', " + std::to_string(lower) + ")\n");
+  }
+
+  // The game's console script over the host screen, with the engine's and the shell's
+  // script functions, as the game starts its console.
+  static void StartGameScripts() {
+    console::Console& console = console::GetConsole();
+    console.Shutdown();
+    console.Init("scripts/console.lua");
+    ASSERT_TRUE(RegisterScriptFunctions(console.GetState()));
+    ASSERT_TRUE(RegisterShellScripts(console.GetState()));
+  }
+
+  // The mean of each channel (red, green, blue) over a rectangle of a shot.
+  static std::vector<int> MeanColour(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+    long sums[3] = {0, 0, 0};
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        for (int c = 0; c < 3; ++c) sums[c] += Channel(shot.At(x, y), 16 - 8 * c);
+      }
+    }
+    const long count = long(x1 - x0) * long(y1 - y0);
+    return {int(sums[0] / count), int(sums[1] / count), int(sums[2] / count)};
   }
 
   static void PixelRect(const ui::UIWidget* widget, int& x0, int& y0, int& x1, int& y1) {
@@ -732,6 +757,76 @@ TEST_F(ContentRenderTest, AGrownPieceOfThePopupKeepsInsideItsFramesInnerArea) {
     EXPECT_GE(std::max(float(right - left + 1) / float(ix1 - ix0), float(bottom - top + 1) / float(iy1 - iy0)), 0.9f)
         << "the grown piece fills the inner area one way";
   }
+}
+
+// A card that holds its screen dims what is under it: with the question over the main menu,
+// the menu's light pixels outside the question's box still show (the menu waits), but at
+// about half their brightness.
+TEST_F(ContentRenderTest, ACardThatHoldsItsScreenDimsWhatIsUnderIt) {
+  EnterHost();
+  ASSERT_TRUE(ui::GetSpriteSet().Load("ui_img/sprites.lua"));
+  ASSERT_NE(ui::GetUIMan().AddPanel("ui/menu.ui"), nullptr);
+  ui::UIWidget* question = ui::GetUIMan().AddPanel("ui/question.ui");
+  ASSERT_NE(question, nullptr);
+  question->SetIsVisible(false);
+  Frames(1);
+  const Bitmap alone = FrameWithScreenshot("menu_alone");
+  question->SetIsVisible(true);
+  Frames(1);
+  const Bitmap asked = FrameWithScreenshot("menu_asked");
+
+  int x0, y0, x1, y1;
+  PixelRect(question->GetWidgetByName("question_box"), x0, y0, x1, y1);
+  const auto brightness = [](uint32_t pixel) { return Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0); };
+  // The menu's light pixels below the question's box.
+  long under = 0, dimmed = 0, count = 0;
+  for (int y = y1 + 10; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      if (brightness(alone.At(x, y)) < 300) continue;
+      under += brightness(alone.At(x, y));
+      dimmed += brightness(asked.At(x, y));
+      ++count;
+    }
+  }
+  ASSERT_GT(count, 500) << "the menu shows light pixels to dim";
+  EXPECT_LT(dimmed, under * 6 / 10) << "the menu under the question is dimmed";
+  EXPECT_GT(dimmed, under * 3 / 10) << "the menu still shows under the question";
+}
+
+// A lost level's summary looks apart at a glance from a won level's, as the summary's
+// script gives it its look when it starts: the band across the card's top is warm gold for
+// a win and cool slate blue for a loss, over a plum body for a win and a slate one for a
+// loss.
+TEST_F(ContentRenderTest, ALostLevelsSummaryLooksApartFromAWonOnes) {
+  EnterHost();
+  ASSERT_NO_FATAL_FAILURE(StartGameScripts());
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/summary.ui");
+  ASSERT_NE(panel, nullptr);
+  const ui::UIWidget* card = panel->GetWidgetByName("summary_card");
+  ASSERT_NE(card, nullptr);
+  const auto look = [&](bool won) {
+    flowtest::RunScript(won ? "ShowSummary(true)" : "ShowSummary(false)");
+    Frames(1);
+    return FrameWithScreenshot(won ? "summary_won" : "summary_lost");
+  };
+  const Bitmap won = look(true);
+  const Bitmap lost = look(false);
+  KivSummary::Shutdown();
+
+  int x0, y0, x1, y1;
+  PixelRect(card, x0, y0, x1, y1);
+  // The band lies in the card's top tenth, inside its rim; the body below the middle.
+  const int bandTop = y0 + (y1 - y0) * 4 / 100, bandBottom = y0 + (y1 - y0) * 11 / 100;
+  const int bodyTop = y0 + (y1 - y0) * 80 / 100, bodyBottom = y0 + (y1 - y0) * 90 / 100;
+  const std::vector<int> wonBand = MeanColour(won, x0 + 40, bandTop, x0 + 120, bandBottom);
+  const std::vector<int> lostBand = MeanColour(lost, x0 + 40, bandTop, x0 + 120, bandBottom);
+  const std::vector<int> wonBody = MeanColour(won, x0 + 40, bodyTop, x0 + 120, bodyBottom);
+  const std::vector<int> lostBody = MeanColour(lost, x0 + 40, bodyTop, x0 + 120, bodyBottom);
+  EXPECT_GT(wonBand[0], wonBand[2] + 60) << "a won level's band is warm";
+  EXPECT_GT(lostBand[2], lostBand[0] + 40) << "a lost level's band is cool";
+  EXPECT_GT(wonBody[0], wonBody[1] + 20) << "a won level's body is plum";
+  EXPECT_GT(lostBody[2], lostBody[0] + 20) << "a lost level's body is slate";
+  EXPECT_GT(lostBody[1], wonBody[1]) << "slate against plum";
 }
 
 }  // namespace

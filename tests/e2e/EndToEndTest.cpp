@@ -950,11 +950,11 @@ TEST(EndToEnd, ALevelSurvivesItsPanelsBeingRebuiltInPlayAndUnderATrophyPopup) {
           << name << ": " << area.what;
     }
   }
-  for (const char* name : {"trophy", "closed"}) {
-    for (const Area& area : {display[0], display[1]}) {
-      EXPECT_LT(DifferingShare(shots["trophy_before"], shots[name], area.x0, area.y0, area.x1, area.y1), 0.02)
-          << name << ": " << area.what;
-    }
+  // Under the popup, dimmed by it, the display keeps its numbers through the rebuild (once
+  // the popup has closed, the log says what they are).
+  for (const Area& area : {display[0], display[1]}) {
+    EXPECT_LT(DifferingShare(shots["trophy_before"], shots["trophy"], area.x0, area.y0, area.x1, area.y1), 0.02)
+        << area.what;
   }
   // The heroine's face and dress, not the empty frame.
   for (const char* name : {"before", "play", "closed"}) {

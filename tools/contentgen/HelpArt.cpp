@@ -71,15 +71,27 @@ bool MakeSidebar(const std::string& outDir) {
   return c.SavePng(outDir + "/ui_img/sidebar_bg.png");
 }
 
+// A panel's look: its rim, the gradient of its body from top to bottom, and the band of
+// colour at its top.
+struct PanelLook {
+  Color rim;
+  Color top;
+  Color bottom;
+  Color band;
+};
+
+// The game's own panels: a golden rim round a plum body.
+PanelLook PlumPanel(const Color& band) { return {kGold, Rgb(0x55306E), Rgb(0x2A0F3A), band}; }
+
 // A panel's background: a rounded plate with a rim and a band of colour at the top.
-bool MakePanel(const std::string& path, int w, int h, const Color& band) {
+bool MakePanel(const std::string& path, int w, int h, const PanelLook& look) {
   Canvas c(w, h);
   const float fw = static_cast<float>(w);
   const float fh = static_cast<float>(h);
-  c.FillRoundedRect(1.0f, 1.0f, fw - 1.0f, fh - 1.0f, 22.0f, Solid(kGold));
-  c.FillRoundedRect(5.0f, 5.0f, fw - 5.0f, fh - 5.0f, 18.0f,
-                    VerticalGradient(5.0f, fh - 5.0f, Rgb(0x55306E), Rgb(0x2A0F3A)));
-  c.FillRoundedRect(12.0f, 12.0f, fw - 12.0f, 56.0f, 12.0f, VerticalGradient(12.0f, 56.0f, Mix(band, Rgb(0xFFFFFF), 0.3f), band));
+  c.FillRoundedRect(1.0f, 1.0f, fw - 1.0f, fh - 1.0f, 22.0f, Solid(look.rim));
+  c.FillRoundedRect(5.0f, 5.0f, fw - 5.0f, fh - 5.0f, 18.0f, VerticalGradient(5.0f, fh - 5.0f, look.top, look.bottom));
+  c.FillRoundedRect(12.0f, 12.0f, fw - 12.0f, 56.0f, 12.0f,
+                    VerticalGradient(12.0f, 56.0f, Mix(look.band, Rgb(0xFFFFFF), 0.3f), look.band));
   return c.SavePng(path);
 }
 
@@ -136,10 +148,14 @@ bool MakeSounds(const std::string& outDir) {
 
 bool MakeHelpArt(const std::string& outDir) {
   return MakeFrame(outDir) && MakeCorners(outDir) && MakeSidebar(outDir) &&
-         MakePanel(outDir + "/ui_img/victory_bg.png", 400, 160, Rgb(0x5FB86A)) &&
-         MakePanel(outDir + "/ui_img/defeat_bg.png", 400, 160, Rgb(0xB85F6A)) &&
-         MakePanel(outDir + "/ui_img/summary_bg.png", 560, 400, Rgb(0xC08A3E)) &&
-         MakePanel(outDir + "/ui_img/buy_popup_bg.png", 360, 180, Rgb(0x3E7FC0)) && MakeSounds(outDir);
+         MakePanel(outDir + "/ui_img/victory_bg.png", 400, 160, PlumPanel(Rgb(0x5FB86A))) &&
+         MakePanel(outDir + "/ui_img/defeat_bg.png", 400, 160, PlumPanel(Rgb(0xB85F6A))) &&
+         MakePanel(outDir + "/ui_img/summary_bg.png", 560, 400, PlumPanel(Rgb(0xC08A3E))) &&
+         // A lost level's summary: a silver rim round a cool slate body under a slate-blue
+         // band, apart at a glance from a won level's gold on plum.
+         MakePanel(outDir + "/ui_img/summary_lost_bg.png", 560, 400,
+                   {Rgb(0xB8C4D4), Rgb(0x3C4A66), Rgb(0x1A2236), Rgb(0x4E6A9A)}) &&
+         MakePanel(outDir + "/ui_img/buy_popup_bg.png", 360, 180, PlumPanel(Rgb(0x3E7FC0))) && MakeSounds(outDir);
 }
 
 }  // namespace contentgen

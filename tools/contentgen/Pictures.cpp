@@ -180,6 +180,14 @@ bool MakeConsoleBackground(const FontFiles&, const std::string& file) {
   return c.SavePng(file);
 }
 
+// The backdrop of a card that holds its screen: a see-through dark plum, stretched over the
+// whole screen, under which what waits still shows.
+bool MakeDimBackground(const FontFiles&, const std::string& file) {
+  Canvas c(16, 16);
+  c.FillRect(0, 0, 16, 16, Solid(Rgb(0x12051A, 0.55f)));
+  return c.SavePng(file);
+}
+
 bool MakePanelBackground(const FontFiles&, const std::string& file) {
   Canvas c(256, 256);
   c.FillRoundedRect(1, 1, 255, 255, 28, Solid(WithAlpha(kRose, 0.9f)));
@@ -344,6 +352,7 @@ const std::vector<Picture>& Pictures() {
       {"ui_img/fade_bg.png", MakeFadeBackground},
       {"ui_img/blue.png", MakeConsoleBackground},
       {"ui_img/panel_bg.png", MakePanelBackground},
+      {"ui_img/dim_bg.png", MakeDimBackground},
       {"ui_img/button.png", MakeButtonOff},
       {"ui_img/button_over.png", MakeButtonOver},
       {"ui_img/button_down.png", MakeButtonDown},
