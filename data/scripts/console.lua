@@ -159,8 +159,8 @@ function OnEnterGame()
    ApplySpellCosts()
    GetGame():StartLevelOpening()
    GetGame():FinishLevelOpening()
-   SetupTooltips()
    ShowLevelLimit()
+   SetupTooltips()
 end
 
 function OnExitGame()
@@ -261,8 +261,19 @@ function AnswerQuestion(yes)
    RunText(script)
 end
 
+-- "Play" on the level's introduction card: the board comes in, and the display's tooltips
+-- with it.
 function CloseIntro()
    ShowPanel("intro_dlg", false)
+   SetupTooltips()
+end
+
+function IntroShown()
+   if GetUIMan == nil then
+      return false
+   end
+   local panel = GetUIMan():GetPanel("intro_dlg")
+   return panel ~= nil and panel:GetIsVisible()
 end
 
 -- The map the level was opened from: free play's or the story's.
@@ -399,21 +410,37 @@ end
 function TriggerSpellTips()
 end
 
--- The spell bars show each spell's charge against its cost.
+-- The spell bars show each spell's charge against its cost. The bars of the spells the
+-- level offers stand together at the top of the bars' column, in the spells' order, and the
+-- hidden ones take the places below: the six bars only ever trade the six places that the
+-- display's file gives them, top to bottom.
 function UpdateSpellUI()
    local panel = GetUIMan():GetPanel("in_game")
    if panel == nil or GetGame == nil or GetGame() == nil then
       return
    end
+   local bars, places, order = {}, {}, {}
    for n = 1, 6 do
       local bar = panel:GetProgressByName(string.format("specials_%03i", n))
-      local cost = SpellCost(n)
       if bar ~= nil then
+         local cost = SpellCost(n)
          bar:SetIsVisible(cost > 0)
          if cost > 0 then
             bar:SetProgress(math.min(GetGame():GetZen(n) / cost, 1))
          end
+         table.insert(bars, { Bar = bar, Shown = cost > 0 })
+         table.insert(places, bar:GetPosition())
       end
+   end
+   table.sort(places, function(a, b) return a.y < b.y end)
+   for _, entry in ipairs(bars) do
+      if entry.Shown then table.insert(order, entry) end
+   end
+   for _, entry in ipairs(bars) do
+      if not entry.Shown then table.insert(order, entry) end
+   end
+   for i, entry in ipairs(order) do
+      entry.Bar:SetPositionRelativeToParent(places[i])
    end
 end
 
@@ -732,13 +759,23 @@ function CloseSummary()
    ShowPanel("summary", false)
 end
 
--- Resting the pointer on a part of the display tells what it is.
+-- Resting the pointer on a part of the display tells what it is, once the level has begun:
+-- while its introduction card shows, there is one thing to read, and the tooltips come
+-- with "Play".
+LevelTooltips =
+{
+   { "btn_pause", "TOOLTIP_PAUSE" },
+   { "score_box", "TOOLTIP_SCORE" },
+   { "coins_box", "TOOLTIP_COINS" },
+   { "zen_power", "TOOLTIP_ZEN" },
+}
+
 function SetupTooltips()
    if GetGame == nil or GetGame() == nil then
       return
    end
-   GetGame():SetTooltip("btn_pause", "TOOLTIP_PAUSE")
-   GetGame():SetTooltip("score_box", "TOOLTIP_SCORE")
-   GetGame():SetTooltip("coins_box", "TOOLTIP_COINS")
-   GetGame():SetTooltip("zen_power", "TOOLTIP_ZEN")
+   local waiting = IntroShown()
+   for _, tooltip in ipairs(LevelTooltips) do
+      GetGame():SetTooltip(tooltip[1], waiting and "" or tooltip[2])
+   end
 end

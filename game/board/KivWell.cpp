@@ -353,9 +353,11 @@ void KivWell::TakeDisplayPlaces() {
 void KivWell::FollowDisplay() {
   const bool rebuilt = hud_ && hud_->FollowPanel();
   if (rebuilt) {
-    // The rebuilt panel shows what its file says: every spell bar empty, "Start again".
+    // The rebuilt panel shows what its file says: every spell bar empty, "Start again",
+    // each bar in its own place (the script stands the level's bars together again).
     ShowPuzzleReset();
     ShowSpellBars();
+    console::GetConsole().Do("UpdateSpellUI()");
     TakeDisplayPlaces();
   }
   for (const auto& goal : goals_) {

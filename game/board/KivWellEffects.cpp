@@ -192,6 +192,9 @@ void KivWell::AddZen(int32_t amount, int32_t spell) {
 void KivWell::AddZenParticles(int32_t n) {
   KivWellSFX* sfx = GetKivSFX();
   if (sfx) {
+    // The lightnings end where the bars stand now: the script places the level's spell
+    // bars as it starts, after the display was made.
+    TakeDisplayPlaces();
     sfx->EmitAt(KivWellSFX::kZenLightning, 1, zenBarPosition);
     for (int32_t i = 0; i < kSpellCount; ++i) {
       const auto s = static_cast<size_t>(i);

@@ -82,6 +82,7 @@ const char* const kStandIns = R"(
   function GetUIMan()
     return { GetPanel = function(self, panel)
       return { SetIsVisible = function(self, on) Widget(panel .. "/"):SetIsVisible(on) end,
+               GetIsVisible = function() return Widgets[panel .. "/"] ~= nil and Widgets[panel .. "/"].visible == true end,
                GetProgressByName = function() return nil end,
                GetWidgetByName = function(self, name) return Widget(panel .. "/" .. name) end }
     end, PushPanelToFront = function() end }

@@ -441,7 +441,8 @@ TEST_F(QuestionTest, EscapeAsksBeforeQuittingAndNoLeavesTheLevelAsItWas) {
 
 // A level with a limit says it as it starts: entering the level shows its card with the
 // moves or the time its failure allows, and "Play" closes it. A level without a limit, and
-// a clock in free play (which never runs out there), show no card.
+// a clock in free play (which never runs out there), show no card. The display's tooltips
+// wait for "Play": while the card shows there is one thing to read.
 TEST_F(ScreenContentTest, ALevelsStartSaysTheMovesOrTheTimeItAllows) {
   PlaceLanguageFile("english");
   Run("SetupLanguage('english')");
@@ -453,7 +454,8 @@ TEST_F(ScreenContentTest, ALevelsStartSaysTheMovesOrTheTimeItAllows) {
   Run("Level = {}\n"
       "function Level:StartLevelOpening() end\n"
       "function Level:FinishLevelOpening() end\n"
-      "function Level:SetTooltip() end\n"
+      "Tooltips = {}\n"
+      "function Level:SetTooltip(widget, text) Tooltips[widget] = text ~= '' and text or nil end\n"
       "function Level:SetSpellCost() end\n"
       "function Level:GetZen() return 0 end\n"
       "GetGame = function() return Level end\n"
@@ -473,6 +475,11 @@ TEST_F(ScreenContentTest, ALevelsStartSaysTheMovesOrTheTimeItAllows) {
       {"bamboo", true, ""},
       {"pebbles", true, ""},
   };
+  const auto tooltips = [this] {
+    Run("Result = (Tooltips.score_box or '') .. ' ' .. (Tooltips.zen_power or '')");
+    return Global("Result");
+  };
+  const std::string allTooltips = "TOOLTIP_SCORE TOOLTIP_ZEN";
   KivVars& vars = KivVars::Instance();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.level) + (c.freePlay ? " in free play" : ""));
@@ -482,13 +489,16 @@ TEST_F(ScreenContentTest, ALevelsStartSaysTheMovesOrTheTimeItAllows) {
     Run("OnEnterGame() OnEnterGame()");
     if (*c.says == '\0') {
       EXPECT_FALSE(card->GetIsVisible());
+      EXPECT_EQ(tooltips(), allTooltips) << "a level without a card has its tooltips at once";
       continue;
     }
     ASSERT_TRUE(card->GetIsVisible());
     EXPECT_EQ(ui_.GetPanels().back(), card) << "the card stands in front";
     EXPECT_EQ(ui_.GetWidget("intro_txt")->GetText(), c.says);
+    EXPECT_EQ(tooltips(), " ") << "the display's tooltips wait for \"Play\"";
     Click(Centre(ui_.GetWidget("intro_ok")));
     EXPECT_FALSE(card->GetIsVisible()) << "\"Play\" starts the level";
+    EXPECT_EQ(tooltips(), allTooltips);
   }
   vars.SetFreeplay(false);
 }

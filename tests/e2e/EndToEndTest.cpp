@@ -860,11 +860,11 @@ double DifferingShare(const testenv::Bitmap& a, const testenv::Bitmap& b, int x0
 
 int Brightness(uint32_t pixel) { return int(pixel >> 16 & 0xFF) + int(pixel >> 8 & 0xFF) + int(pixel & 0xFF); }
 
-// A spell bar of the display shows in the shot: its light top edge runs along most of its
-// whole width, brighter than what lies just above it or, where the scene's bird flies
-// just above the bar, than the bar's own track just below it. The scene behind a hidden
-// bar (sky, mountains, sparks, a bird) has no such edge: at most about a quarter of the
-// width is lit there, against nearly all of it for a bar that shows.
+// A spell bar of the display shows in the shot at place `bar` of the bars' column: its
+// light top edge runs along most of its whole width, brighter than what lies just above it
+// or, where the scene's bird flies just above the bar, than the bar's own track just below
+// it. The scene behind an empty place (sky, mountains, sparks, a bird) has no such edge: at
+// most about a quarter of the width is lit there, against nearly all of it for a bar.
 bool SpellBarShows(const testenv::Bitmap& shot, int bar) {
   constexpr int kLeft = 30, kRight = 138;  // inside the bars' 24..144
   const int top = int(600.0 * (0.695 + 0.032 * bar));
@@ -964,11 +964,11 @@ TEST(EndToEnd, ALevelSurvivesItsPanelsBeingRebuiltInPlayAndUnderATrophyPopup) {
     }
     EXPECT_GT(portrait.size(), 200u) << name;
   }
-  // Only the level's spell bars.
+  // Only the level's spell bars, its three together at the top of their column.
   for (const char* name : {"before", "play", "closed"}) {
     std::string bars;
     for (int bar = 0; bar < 6; ++bar) bars += SpellBarShows(shots[name], bar) ? '1' : '0';
-    EXPECT_EQ(bars, "110010") << name;
+    EXPECT_EQ(bars, "111000") << name;
   }
   // The popup rebuilt over the level shows its title, picture and description as before.
   const Area popup[] = {

@@ -8,14 +8,16 @@
 //   Play without a profile: the settings, where Create without a name prompts again and a
 //     profile is made by typing its name and home town, then the story's first chapter
 //     and from it the story's map;
-//   "garden": the pause card's help with its movies; Escape asks whether to quit, the
-//     level's clock standing meanwhile, and "No" lets it run on from where it stood; the
-//     pause card's Map asks whether to leave the level, and "No" returns to it the same
-//     way; then the clock runs out while the player waits (the pause card comes over the
-//     tip the clock gives half way), the summary says the level was lost, the level starts
-//     again;
+//   "garden": no tooltip under its introduction card, the display's tooltip once "Play"
+//     has started the level; the pause card's help with its movies; Escape asks whether
+//     to quit, the level's clock standing meanwhile, and "No" lets it run on from where it
+//     stood; the pause card's Map asks whether to leave the level, and "No" returns to it
+//     the same way; then the clock runs out while the player waits (the pause card comes
+//     over the tip the clock gives half way), the summary says the level was lost, the
+//     level starts again;
 //   "garden" won with a spell cast, "puzzle" cleared, "bigset" won, each summary counted
-//     up with its online rows filled; a piece bought in the fashion popup after the first,
+//     up with its online rows filled (a click on puzzle's shows its results at once, and
+//     the next goes on); a piece bought in the fashion popup after the first,
 //     which she then wears in the studio; after each won level the game comes back to the
 //     story's map, which marks the level won and opens the next, and the player opens
 //     that one there;
@@ -66,7 +68,9 @@
 #include "game/board/KivGameState.h"
 #include "game/board/KivGoal.h"
 #include "game/board/KivHelp.h"
+#include "game/board/KivHintPopup.h"
 #include "game/board/KivSummary.h"
+#include "game/board/KivTooltip.h"
 #include "game/board/KivWell.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivApp.h"
@@ -266,6 +270,7 @@ class Player {
     ASSERT_NO_FATAL_FAILURE(OpenLevel("garden"));
     KivGameState* game = Game();
     ASSERT_TRUE(driver_.Until([&] { return !game->IsAnimating() && game->GetBoard(); }, 1000));
+    ASSERT_NO_FATAL_FAILURE(RestOnTheScoreBeforeAndAfterPlay());
     ASSERT_TRUE(DismissPopups(200));
     ASSERT_NO_FATAL_FAILURE(CheckFlowerShown());
     ASSERT_NO_FATAL_FAILURE(WatchHelp());
@@ -280,6 +285,40 @@ class Player {
     EXPECT_EQ(lost.moves, 0);
     ASSERT_TRUE(driver_.Until([&] { return Driver::Settled("game"); }, 2000));
     EXPECT_EQ(game->GetLevelName(), "garden") << "the lost level starts again";
+  }
+
+  // A level starts with one thing to read: while its introduction card shows, the pointer
+  // resting on the display's score for two seconds brings no tooltip; once "Play" has
+  // started the level, resting there brings the score's tooltip.
+  void RestOnTheScoreBeforeAndAfterPlay() {
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("intro_dlg", "intro_ok"); }, 200));
+    auto* carrier = dynamic_cast<KivTooltipWidget*>(Game()->GetTooltipCarrier());
+    ASSERT_NE(carrier, nullptr);
+    KivTooltips& tooltips = carrier->GetTooltips();
+    float x = 0.0f;
+    float y = 0.0f;
+    Driver::CentreOf(Driver::Find("in_game", "score_box"), x, y);
+    ASSERT_TRUE(driver_.PointerTo(x, y));
+    const int twoSeconds = static_cast<int>(2000 / kFrameMs);
+    for (int frame = 0; frame < twoSeconds; ++frame) {
+      ASSERT_TRUE(driver_.Frames(1));
+      ASSERT_FALSE(tooltips.IsBoxShown()) << "a tooltip under the level's introduction";
+    }
+    ASSERT_TRUE(driver_.Click("intro_dlg", "intro_ok"));
+    // The board comes in, and the level's first tips with it; the player reads them.
+    KivWell* board = Game()->GetBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(driver_.Until([&] { return !board->IsTransitionRunning(); }, 200));
+    ASSERT_TRUE(driver_.Frames(2));
+    ASSERT_TRUE(DismissPopups(200));
+    ASSERT_TRUE(driver_.PointerTo(x, y));
+    ASSERT_TRUE(driver_.Until([&] { return tooltips.IsBoxShown(); }, twoSeconds)) << "no tooltip after \"Play\"";
+    EXPECT_EQ(tooltips.GetShownWidget(), Driver::Find("in_game", "score_box"));
+    EXPECT_EQ(tooltips.GetBox().text, "TOOLTIP_SCORE");
+    // The player moves on, and the tooltip goes.
+    ASSERT_TRUE(driver_.PointerTo(400.0f, 590.0f));
+    ASSERT_TRUE(driver_.Frames(2));
+    EXPECT_FALSE(tooltips.IsBoxShown());
   }
 
   // Escape in the level asks whether to quit; the level's clock stands while the question
@@ -621,7 +660,9 @@ class Player {
   }
 
   // The summary counts its values up one after the other; once it is complete the
-  // online rows hold the score server's list, the player's own score among them.
+  // online rows hold the score server's list, the player's own score among them. In
+  // puzzle's, once the raw score has counted up, the player clicks on the summary: every
+  // result shows at once, and the button goes on.
   void ReadSummary(LevelResult& result) {
     KivSummary& summary = KivSummary::Instance();
     std::set<std::string> counted;
@@ -629,13 +670,29 @@ class Player {
     // clock's smoothing has settled on it.
     const bool settle = driver_.FrameMilliseconds() != kFrameMs;
     driver_.SetFrameMilliseconds(kFrameMs);
+    bool hurry = result.name == "puzzle";
     for (int frame = 0; !(summary.IsComplete() && !summary.IsWaiting()); ++frame) {
       ASSERT_LT(frame, 3000) << "the summary did not complete: " << Describe(Game()->GetBoard()) << ", step "
                              << summary.GetStep() << ", waiting " << summary.IsWaiting();
       counted.insert(Driver::TextOf("summary", "raw_score_val"));
       ASSERT_TRUE(DismissPopups(200));
+      if (hurry && summary.GetStep() > KivSummary::kRawScore) {
+        hurry = false;
+        ASSERT_LT(summary.GetStep(), KivSummary::kBestScore) << "the count ended before the click";
+        ASSERT_FALSE(Driver::Find("summary", "summary_btn")->GetIsActive()) << "the button goes on only after the count";
+        ASSERT_TRUE(driver_.Click("summary", "summary_card"));
+        // One frame a value at most, with no pauses between them.
+        ASSERT_TRUE(driver_.Frames(KivSummary::kValueCount + 1));
+        for (int value = 0; value < KivSummary::kValueCount; ++value) {
+          if (!Driver::Shown("summary", KivSummary::kValueWidgets[value])) continue;
+          EXPECT_EQ(DigitsOf(Driver::TextOf("summary", KivSummary::kValueWidgets[value])), summary.GetValue(value))
+              << KivSummary::kValueWidgets[value] << " after the click";
+        }
+        EXPECT_EQ(summary.GetStep(), KivSummary::kStepDone);
+      }
       ASSERT_TRUE(driver_.Frames(1));
     }
+    EXPECT_FALSE(hurry) << "the count was not hurried";
     result.finalScore = summary.GetValue(KivSummary::kFinalScore);
     EXPECT_EQ(DigitsOf(Driver::TextOf("summary", "final_score_val")), result.finalScore);
     // The heading says how the level ended; the title names the level's own town; these
