@@ -135,6 +135,15 @@ local function RunText(text)
    chunk()
 end
 
+-- Whether the panel of that name shows.
+local function PanelShown(name)
+   if GetUIMan == nil then
+      return false
+   end
+   local panel = GetUIMan():GetPanel(name)
+   return panel ~= nil and panel:GetIsVisible()
+end
+
 local function ShowPanel(name, visible)
    if GetUIMan == nil then
       return nil
@@ -216,11 +225,7 @@ QuestionScripts = { Yes = "", No = "" }
 local questionPausedLevel = false
 
 function QuestionShown()
-   if GetUIMan == nil then
-      return false
-   end
-   local panel = GetUIMan():GetPanel("question_dlg")
-   return panel ~= nil and panel:GetIsVisible()
+   return PanelShown("question_dlg")
 end
 
 -- Asks the question of text key `key`, whose "%s" becomes `detail` (a name, say). False
@@ -266,14 +271,6 @@ end
 function CloseIntro()
    ShowPanel("intro_dlg", false)
    SetupTooltips()
-end
-
-function IntroShown()
-   if GetUIMan == nil then
-      return false
-   end
-   local panel = GetUIMan():GetPanel("intro_dlg")
-   return panel ~= nil and panel:GetIsVisible()
 end
 
 -- The map the level was opened from: free play's or the story's.
@@ -774,7 +771,7 @@ function SetupTooltips()
    if GetGame == nil or GetGame() == nil then
       return
    end
-   local waiting = IntroShown()
+   local waiting = PanelShown("intro_dlg")
    for _, tooltip in ipairs(LevelTooltips) do
       GetGame():SetTooltip(tooltip[1], waiting and "" or tooltip[2])
    end
