@@ -27,6 +27,7 @@
 #include "game/board/KivHelp.h"
 #include "game/board/KivSummary.h"
 #include "game/board/KivTooltip.h"
+#include "game/board/KivWellSFX.h"
 #include "game/board/LevelInfo.h"
 #include "game/shell/KivDresses.h"
 #include "game/shell/KivFashionPopup.h"
@@ -825,6 +826,38 @@ TEST_F(GameStateTest, TheTimerBarShowsOnlyInALevelWithATimeGoal) {
   EXPECT_EQ(bars(), "11") << "a goal of time to play through";
   play("untimed");
   EXPECT_EQ(bars(), "00");
+}
+
+// The level's script places the spell bars it offers together in their column, after the
+// display was made: the zen lightnings end at the bars where they stand, and a rebuilt
+// display, whose bars stand where its file puts them, is laid out by the script again.
+TEST_F(GameStateTest, ZenLightningsEndWhereTheSpellBarsStandAndARebuiltDisplayIsLaidOutAgain) {
+  testenv::WriteFile(KivHana::kSetupFile, "Character = { { Name = 'hair', Parts = { 'hair1' } } }\n");
+  testenv::WriteFile(KivDresses::kItemsFile, "Clothes = {}\n");
+  testenv::WriteFile("ui/in_game.ui", DisplayFile());
+  ASSERT_NE(ui::GetUIMan().AddPanel("ui/in_game.ui"), nullptr);
+  Run("function UpdateSpellUI() Count('layout') end");
+  KivVars::Instance().SetValue(KivHelp::kHintsOffVar, 1);
+  state_->LoadLevel("first");
+  state_->OnEnter();
+  KivWell* board = state_->GetBoard();
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(board->GetKivSFX(), nullptr);
+  state_->SetSpellCost(1, 0);
+  state_->SetSpellCost(2, 8);
+  // The script moves the second spell's bar up into the first place.
+  ui::UIWidget* bar = Panel("in_game")->GetWidgetByName("specials_002");
+  ASSERT_NE(bar, nullptr);
+  bar->SetPositionRelativeToParent(math::Vec2(0.02f, 0.5f));
+  board->AddZenParticles(1);
+  const KivWellSFX::ZenLightning& lightning = board->GetKivSFX()->GetZenLightning(1);
+  EXPECT_TRUE(lightning.active);
+  EXPECT_EQ(lightning.to, bar->GetPosition() + bar->GetSize() * 0.5f);
+
+  const int before = Calls("layout");
+  Run("GetUIMan():RefreshActive()");
+  state_->Render();
+  EXPECT_EQ(Calls("layout"), before + 1) << "the rebuilt display's bars laid out by the script";
 }
 
 TEST_F(GameStateTest, RebuiltPauseAndHelpPanelsFollowThePauseMode) {
