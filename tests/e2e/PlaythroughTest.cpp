@@ -288,8 +288,8 @@ class Player {
   }
 
   // A level starts with one thing to read: while its introduction card shows, the pointer
-  // resting on the display's score for two seconds brings no tooltip; once "Play" has
-  // started the level, resting there brings the score's tooltip.
+  // resting on the display's score for two seconds brings no tooltip, and no tip opens;
+  // once "Play" has started the level, resting there brings the score's tooltip.
   void RestOnTheScoreBeforeAndAfterPlay() {
     ASSERT_TRUE(driver_.Until([] { return Driver::Shown("intro_dlg", "intro_ok"); }, 200));
     auto* carrier = dynamic_cast<KivTooltipWidget*>(Game()->GetTooltipCarrier());
@@ -303,6 +303,7 @@ class Player {
     for (int frame = 0; frame < twoSeconds; ++frame) {
       ASSERT_TRUE(driver_.Frames(1));
       ASSERT_FALSE(tooltips.IsBoxShown()) << "a tooltip under the level's introduction";
+      ASSERT_FALSE(KivHelp::Instance().ShowsHint()) << "a tip under the level's introduction";
     }
     ASSERT_TRUE(driver_.Click("intro_dlg", "intro_ok"));
     // The board comes in, and the level's first tips with it; the player reads them.
