@@ -109,6 +109,31 @@ class ButtonClickTest : public contenttest::ContentScreenTest {
         "function ClickTestHit(name) table.insert(ClickTestHits, name) end");
   }
 
+  // Each button's click scripts become a record of its own name ("panel/widget"), so that a
+  // click tells which widget took it; the buttons are shown and active, as their screens
+  // show them when they offer them.
+  std::map<ui::UIWidget*, std::string> RecordEveryButton() {
+    std::map<ui::UIWidget*, std::string> buttons;
+    for (ui::UIWidget* panel : std::vector<ui::UIWidget*>(ui_.GetPanels())) {
+      std::vector<ui::UIWidget*> widgets;
+      Collect(panel, widgets);
+      for (ui::UIWidget* widget : widgets) {
+        if (!IsButton(widget)) continue;
+        const std::string name = panel->GetName() + "/" + widget->GetName();
+        buttons[widget] = name;
+        for (int event : kClickEvents) {
+          if (!widget->eventScripts[event].empty()) widget->SetEventHandler(event, "ClickTestHit('" + name + "')");
+        }
+        // (Activating a panel itself would bring it to the front: panels are active.)
+        for (ui::UIWidget* shown = widget; shown->GetParent(); shown = shown->GetParent()) {
+          shown->SetIsVisible(true);
+          shown->SetIsActive(true);
+        }
+      }
+    }
+    return buttons;
+  }
+
   std::vector<std::string> Hits() {
     std::vector<std::string> hits;
     const LuaObject list = script::GetGlobal(console::GetConsole().GetState(), "ClickTestHits");
@@ -119,29 +144,9 @@ class ButtonClickTest : public contenttest::ContentScreenTest {
 };
 
 TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt) {
-  // Each button's click scripts become a record of its own name, so that a click tells
-  // which widget took it; the buttons are shown and active, as their screens show them
-  // when they offer them.
-  std::map<ui::UIWidget*, std::string> buttons;  // button -> "panel/widget"
+  const std::map<ui::UIWidget*, std::string> buttons = RecordEveryButton();
   std::set<std::string> panelsWithButtons;
-  for (ui::UIWidget* panel : std::vector<ui::UIWidget*>(ui_.GetPanels())) {
-    std::vector<ui::UIWidget*> widgets;
-    Collect(panel, widgets);
-    for (ui::UIWidget* widget : widgets) {
-      if (!IsButton(widget)) continue;
-      const std::string name = panel->GetName() + "/" + widget->GetName();
-      buttons[widget] = name;
-      panelsWithButtons.insert(panel->GetName());
-      for (int event : kClickEvents) {
-        if (!widget->eventScripts[event].empty()) widget->SetEventHandler(event, "ClickTestHit('" + name + "')");
-      }
-      // (Activating a panel itself would bring it to the front: panels are active.)
-      for (ui::UIWidget* shown = widget; shown->GetParent(); shown = shown->GetParent()) {
-        shown->SetIsVisible(true);
-        shown->SetIsActive(true);
-      }
-    }
-  }
+  for (const auto& [button, name] : buttons) panelsWithButtons.insert(name.substr(0, name.find('/')));
   ASSERT_GT(buttons.size(), 60u);
 
   std::set<std::string> fronts;
@@ -162,7 +167,7 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
       if (!buttons.count(widget)) continue;
       Hits();
       Click(Centre(widget));
-      EXPECT_EQ(Hits(), std::vector<std::string>{buttons[widget]}) << "a click at the centre of " << buttons[widget];
+      EXPECT_EQ(Hits(), std::vector<std::string>{buttons.at(widget)}) << "a click at the centre of " << buttons.at(widget);
       ++clicked;
     }
     fronts.insert(screen.panels.back());
@@ -192,7 +197,7 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
         Hits();
         Click(Centre(widget));
         for (const std::string& hit : Hits()) {
-          EXPECT_EQ(hit.rfind(front + "/", 0), 0u) << buttons[widget] << " took a click under " << front;
+          EXPECT_EQ(hit.rfind(front + "/", 0), 0u) << buttons.at(widget) << " took a click under " << front;
         }
         ++held;
       }
@@ -362,22 +367,7 @@ TEST_F(ButtonClickTest, PanelsThatCanStandOverEachOtherInALevelKeepTheirButtonsA
 // script but the upper panel's own. Each of them covers the whole screen, takes every click
 // and dims what is under it.
 TEST_F(ButtonClickTest, APanelThatComesOverAnotherInALevelHoldsIt) {
-  std::map<ui::UIWidget*, std::string> names;
-  for (ui::UIWidget* panel : ui_.GetPanels()) {
-    std::vector<ui::UIWidget*> widgets;
-    Collect(panel, widgets);
-    for (ui::UIWidget* widget : widgets) {
-      if (!IsButton(widget)) continue;
-      names[widget] = panel->GetName() + "/" + widget->GetName();
-      for (int event : kClickEvents) {
-        if (!widget->eventScripts[event].empty()) widget->SetEventHandler(event, "ClickTestHit('" + names[widget] + "')");
-      }
-      for (ui::UIWidget* shown = widget; shown->GetParent(); shown = shown->GetParent()) {
-        shown->SetIsVisible(true);
-        shown->SetIsActive(true);
-      }
-    }
-  }
+  std::map<ui::UIWidget*, std::string> names = RecordEveryButton();
   for (const char* name : kLevelOverlays) {
     SCOPED_TRACE(name);
     const ui::UIWidget* panel = ui_.GetPanel(name);
