@@ -1,6 +1,8 @@
 #include "engine/app/AppMain.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/app/GameApp.h"
 #include "engine/core/Log.h"
@@ -101,4 +103,20 @@ int RunApplication(const std::string& caption, const ApplicationFactory& create)
   SetApplication(nullptr);
   delete app;
   return started ? kExitNormal : kExitFailedStart;
+}
+
+std::string EnterGameFolder(const std::string& marker, const std::string& programFolder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path working = fs::current_path(error);
+  if (fs::is_regular_file(marker, error) || programFolder.empty()) return working.string();
+  if (!fs::is_regular_file(fs::path(programFolder) / marker, error)) return working.string();
+  fs::current_path(programFolder, error);
+  return fs::current_path(error).string();
+}
+
+std::string EnterGameFolder(const std::string& marker) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return EnterGameFolder(marker, error ? std::string() : program.parent_path().string());
 }

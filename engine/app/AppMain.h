@@ -32,3 +32,15 @@ inline constexpr int kExitFailedStart = 1;
 //   7. SaveProfile, Shutdown, delete the object, clear the pointer.
 // Returns kExitNormal after a normal quit and kExitFailedStart when the start failed.
 int RunApplication(const std::string& caption, const ApplicationFactory& create);
+
+// The folder the game reads its files from by relative name (the data archive, config.ini,
+// the language files, the help and story movies, the animations, the cursors): the
+// working folder when it holds `marker` (the data archive), else the program's own folder
+// when that holds it, which then becomes the working folder. A start from anywhere (the
+// repository's top, the home folder, a desktop launcher) so finds what a start from the
+// program's folder finds; the save folder is apart and stays where it is. When neither
+// folder holds the marker, the working folder stays and each missing file is logged by
+// its reader. Returns the working folder in use.
+std::string EnterGameFolder(const std::string& marker);
+// The same with the program's folder given (the folder of /proc/self/exe by default).
+std::string EnterGameFolder(const std::string& marker, const std::string& programFolder);

@@ -1,9 +1,7 @@
 #include "game/shell/CursorSet.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -13,9 +11,8 @@ std::unique_ptr<CursorSet>& Slot() {
 }
 
 HCURSOR LoadCursorFile(const std::string& name) {
-  const std::string path = CursorSet::FindFile(name);
   return static_cast<HCURSOR>(
-      LoadImageA(nullptr, path.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+      LoadImageA(nullptr, name.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
 }
 
 }  // namespace
@@ -29,19 +26,6 @@ CursorSet& CursorSet::Instance() {
 CursorSet* CursorSet::Existing() { return Slot().get(); }
 
 void CursorSet::Shutdown() { Slot().reset(); }
-
-std::string CursorSet::FindFile(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::is_regular_file(name, error)) return name;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path beside = program.parent_path() / name;
-    if (fs::is_regular_file(beside, error)) return beside.string();
-  }
-  // Not found either way: the reader's log line names the file it looked for.
-  return name;
-}
 
 CursorSet::CursorSet() {
   cursors[0] = LoadCursorFile(kDefaultFile);

@@ -37,10 +37,6 @@ class CursorSet {
   // arrow: hiding the pointer would leave the game without one.
   void Apply() const;
 
-  // The path a cursor file is read from: the name in the working folder when it is there,
-  // else beside the program.
-  static std::string FindFile(const std::string& name);
-
   int32_t current = 0;
   HCURSOR cursors[kSlotCount] = {};
 };

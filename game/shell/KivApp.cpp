@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "engine/app/Audio.h"
@@ -89,20 +87,7 @@ bool KivApp::Frame() {
   return true;
 }
 
-std::string KivApp::FindArchive() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::is_regular_file(kArchive, error)) return kArchive;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path beside = program.parent_path() / kArchive;
-    if (fs::is_regular_file(beside, error)) return beside.string();
-  }
-  // Not found either way: the archive's own log line names the file it looked for.
-  return kArchive;
-}
-
-void KivApp::MountArchive() { vfs::VFS::Instance().AddArchive(FindArchive()); }
+void KivApp::MountArchive() { vfs::VFS::Instance().AddArchive(kArchive); }
 
 std::string KivApp::GetProfileFileName() { return "kx_" + GetSaveName() + ".rms"; }
 

@@ -67,9 +67,6 @@ class KivApp : public GameApp {
   // `units` more units: the bar keeps its place and reaches its end with the last of
   // them. With no total, or a bar already full, the bar starts empty with `units` in all.
   static void RescaleLoadingUnits(int32_t& current, int32_t& total, int32_t units);
-  // The archive's path: kArchive in the working folder when it is there, else beside
-  // the program.
-  static std::string FindArchive();
 
   // The current profile's play time in seconds while the game runs.
   float playTime = 0.0f;

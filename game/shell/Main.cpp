@@ -1,6 +1,7 @@
-// The program entry: runs the one application object through the engine's driver, then
-// stops the process-wide services in order before main returns: the game shell's
-// objects first, while the audio manager and the log still exist, then the engine's.
+// The program entry: finds the folder of the game's files, runs the one application object
+// through the engine's driver, then stops the process-wide services in order before main
+// returns: the game shell's objects first, while the audio manager and the log still
+// exist, then the engine's.
 
 #include <string>
 
@@ -29,6 +30,8 @@ GameApp* CreateApplication(HINSTANCE instance, const std::string& className, con
 // The caption is also the window class name that the single-instance test looks for.
 int main() {
   MemoryManager::KeepFreedMemory();
+  // Started from a folder without the game's files, the game works in its own folder.
+  EnterGameFolder(KivApp::kArchive);
   const int status = RunApplication(MakeCaption(__DATE__), CreateApplication);
   if (g_applicationMade) ShutdownShellObjects();
   ShutdownProcessObjects();

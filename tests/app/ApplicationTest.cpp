@@ -551,6 +551,51 @@ TEST_F(AppTest, DriverStopsWhenAGameOfAnotherBuildHoldsTheSaveFolder) {
   EXPECT_TRUE(created);
 }
 
+// A start from a folder without the game's files works in the program's folder; a start
+// from a folder with them stays there, and so does a start where neither has them. The
+// working folder is the process's: the fixture puts it back.
+class GameFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_ = std::filesystem::current_path(); }
+  void TearDown() override { std::filesystem::current_path(start_); }
+
+  std::filesystem::path start_;
+};
+
+TEST_F(GameFolderTest, TheProgramsFolderServesWhenTheWorkingFolderLacksTheArchive) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    bool inWorking;
+    bool inProgram;
+    bool moves;
+  } cases[] = {
+      {"only beside the program", false, true, true},
+      {"in the working folder too", true, true, false},
+      {"only in the working folder", true, false, false},
+      {"in neither", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path working = fs::canonical(testenv::MakeTempDir("work"));
+    const fs::path program = fs::canonical(testenv::MakeTempDir("bin"));
+    if (c.inWorking) {
+      ASSERT_TRUE(testenv::WriteFile((working / "kx.arc").string(), "CRAS"));
+    }
+    if (c.inProgram) {
+      ASSERT_TRUE(testenv::WriteFile((program / "kx.arc").string(), "CRAS"));
+    }
+    fs::current_path(working);
+    const fs::path expected = c.moves ? program : working;
+    EXPECT_EQ(EnterGameFolder("kx.arc", program.string()), expected.string());
+    EXPECT_EQ(fs::current_path(), expected);
+  }
+  // Without a program folder to go to, the working folder stays.
+  const fs::path working = fs::canonical(testenv::MakeTempDir("work"));
+  fs::current_path(working);
+  EXPECT_EQ(EnterGameFolder("kx.arc", ""), working.string());
+}
+
 TEST(SaveFolder, IsHovrikInTheApplicationDataFolderAndExists) {
   const std::string folder = GetSaveFolder();
   ASSERT_FALSE(folder.empty());

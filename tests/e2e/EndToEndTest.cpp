@@ -111,6 +111,7 @@ struct Launch {
   Launch(std::string work, std::string home) : workDir(std::move(work)), dataHome(std::move(home)) {}
   std::string workDir;
   std::string dataHome;
+  std::string program = kProgram;  // the program file started
   bool headless = true;          // SDL_VIDEODRIVER=offscreen; otherwise no driver and no display
   std::string stdoutPath;        // "" : /dev/null
   std::string stderrPath;        // "" : the test's own
@@ -162,8 +163,8 @@ pid_t StartProgram(const Launch& launch) {
       const int err = open(launch.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (err >= 0) dup2(err, 2);
     }
-    char* argv[] = {const_cast<char*>("./pellavo"), nullptr};
-    execve(kProgram.c_str(), argv, envp.data());
+    char* argv[] = {const_cast<char*>(launch.program.c_str()), nullptr};
+    execve(launch.program.c_str(), argv, envp.data());
     _exit(127);
   }
   return child;
@@ -191,15 +192,17 @@ int WaitForProgram(pid_t child, int guardSeconds, const std::function<void(doubl
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the program in `workDir` with its own save folder, headless, and times two log
-// lines as they appear in kv.log.
-RunResult RunProgram(const std::string& workDir, const std::string& dataHome) {
+// Runs the program (the build's, unless another is given) in `workDir` with its own save
+// folder, headless, and times two log lines as they appear in kv.log.
+RunResult RunProgram(const std::string& workDir, const std::string& dataHome, const std::string& program = kProgram) {
   const std::string logPath = dataHome + "/Hovrik/kv.log";
   std::error_code ec;
   fs::remove(logPath, ec);
 
   RunResult result;
-  const pid_t child = StartProgram(Launch(workDir, dataHome));
+  Launch launch(workDir, dataHome);
+  launch.program = program;
+  const pid_t child = StartProgram(launch);
   if (child < 0) return result;
   result.status = WaitForProgram(child, kRunTimeoutSeconds, [&](double elapsed) {
     if (result.firstFrameMs >= 0.0) return;
@@ -750,6 +753,50 @@ TEST(EndToEnd, TheLevelHelpPlaysItsTwoMovies) {
     for (int x = 230; x < 590; ++x) chain.insert(shot.At(x, y));
   }
   EXPECT_GT(chain.size(), 40u);
+}
+
+// Started from a folder that holds none of its files (as from the repository's top, the
+// home folder or a desktop launcher), the program finds them all beside itself: the
+// settings and the menu show their words, not their keys, and neither the start, the story
+// screen nor the level's help misses a file. The program is a copy in a folder of the
+// game's files, as the build lays them out, and the folder it is started from stays empty.
+const std::string kElsewhereScript =
+    LevelScript("      local function Text(panel, name) return PanelWidget(panel, name):GetText() end\n"
+                "      LOG('E2E words: ' .. Text('MainMenu', 'MenuSubtitle') .. ' / ' ..\n"
+                "          Text('settings', 'ProfileNameLabel'))\n",
+                "'garden'",
+                "   DelayScript(\"GetGame():ShowHelp(true)\", 1.5)\n"
+                "   DelayScript(\"LOG('E2E help frame')\", 2.0)\n"
+                "   DelayScript(\"HardQuitGame()\", 2.2)\n");
+
+TEST(EndToEnd, StartedFromAFolderWithoutItsFilesTheProgramFindsThemBesideItself) {
+  TestRun run;
+  ASSERT_NO_FATAL_FAILURE(PrepareRun(kElsewhereScript, run));
+  const std::string program = run.work + "/pellavo";
+  fs::copy_file(kProgram, program);
+  const std::string elsewhere = testenv::MakeTempDir("elsewhere");
+  const RunResult result = RunProgram(elsewhere, run.dataHome, program);
+  EXPECT_EQ(result.status, 0);
+
+  const std::vector<std::string> log = LogLines(run.dataHome + "/Hovrik/kv.log");
+  ExpectInOrder(log, {
+      "LUA Script config.ini Loaded from config.ini  [MSG_INIT]",
+      "Entering game state menu  [MSG_COMMENT]",
+      "E2E words: A match puzzle of fashion / Name  [MSG_SCRIPT]",
+      "Entering game state game  [MSG_COMMENT]",
+      "E2E help frame  [MSG_SCRIPT]",
+  });
+  // No file is missing, but for the settings file that the first run of a new save folder
+  // does not find yet.
+  for (const std::string& line : log) {
+    for (const char* missing : {"Couldn't find file", "Unable to load Language file", "Unable to find AVI",
+                                "Can't create a movie", "Unable to load biped data", "[MSG_FATAL]"}) {
+      if (line.find("kv.lua") != std::string::npos) continue;
+      EXPECT_EQ(line.find(missing), std::string::npos) << line;
+    }
+  }
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(elsewhere, ec)) << "the program wrote into the folder it was started from";
 }
 
 }  // namespace

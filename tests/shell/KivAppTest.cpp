@@ -491,12 +491,4 @@ TEST_F(CursorSetTest, ADamagedDefaultFileLeavesItsSlotEmptyAndTheSystemArrowShow
   EXPECT_EQ(GetCursor(), arrow);
 }
 
-TEST_F(CursorSetTest, CursorFilesAreFoundInTheWorkingFolderElseBesideTheProgram) {
-  EXPECT_EQ(CursorSet::FindFile("cursors/cursor_default.ani"), "cursors/cursor_default.ani");
-  std::filesystem::remove_all("cursors");
-  EXPECT_EQ(CursorSet::FindFile("cursors/cursor_default.ani"),
-            (ProgramDir() / "cursors/cursor_default.ani").string());
-  EXPECT_EQ(CursorSet::FindFile("cursors/none.ani"), "cursors/none.ani");
-}
-
 }  // namespace
