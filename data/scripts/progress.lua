@@ -136,11 +136,13 @@ function PanelWidget(panelName, widgetName)
 end
 
 -- The looks of a level's button on the maps: open, and won (with a tick), each with its
--- own look under the pointer (a won level keeps its tick there).
+-- own look under the pointer (a won level keeps its tick there); and shut (slate, with a
+-- padlock), which takes no click.
 LEVEL_BUTTON_IMAGE = "ui_img/button.png"
 LEVEL_BUTTON_OVER_IMAGE = "ui_img/button_over.png"
 LEVEL_WON_IMAGE = "ui_img/button_won.png"
 LEVEL_WON_OVER_IMAGE = "ui_img/button_won_over.png"
+LEVEL_SHUT_IMAGE = "ui_img/button_shut.png"
 
 -- Whether the profile has won the level: in the story (slot state 2) or, on the map of
 -- free play, there (state 3).
@@ -164,8 +166,11 @@ local function ShowLevelButton(panelName, name, open, won)
    if button == nil then
       return
    end
-   SetButtonActive(button, open, 1, 1, 1, 0.35)
-   if won and open then
+   SetButtonActive(button, open, 1, 1, 1, 0.75)
+   if not open then
+      button:SetOffImage(LEVEL_SHUT_IMAGE)
+      button:SetOverImage(LEVEL_SHUT_IMAGE)
+   elseif won then
       button:SetOffImage(LEVEL_WON_IMAGE)
       button:SetOverImage(LEVEL_WON_OVER_IMAGE)
    else
@@ -345,8 +350,23 @@ function ContinuePendingPlay()
    return true
 end
 
+-- The screen the story screen's Back returns to: the map it was opened from, the story's
+-- map when it was told at the end of a level (the level was chosen there), else the menu.
+StoryOpenedFrom = "menu"
+
 function OpenStory()
+   local from = GetCurrentState ~= nil and GetCurrentState() or ""
+   if from == "game" then
+      from = "map_asia"
+   elseif from ~= "map_asia" and from ~= "map_zen" then
+      from = "menu"
+   end
+   StoryOpenedFrom = from
    GoState("story", 0)
+end
+
+function StoryBack()
+   GoState(StoryOpenedFrom, 0)
 end
 
 local function SetWidgetText(panelName, widgetName, text)

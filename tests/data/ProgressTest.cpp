@@ -27,7 +27,17 @@ const char* const kStandIns = R"(
   end
   function CallList() local text = table.concat(Calls, "\n") Calls = {} return text end
   function LOG(text) end
-  function GoState(name) Note("GoState", name) end
+  CurrentState = "menu"
+  function GoState(name) Note("GoState", name) CurrentState = name end
+  function GetCurrentState() return CurrentState end
+  -- The click script of the widget of a panel table (a .ui file's Panel) with that name.
+  function ClickScript(widget, name)
+    if widget.Name == name then return widget.lmb_release end
+    for _, child in ipairs(widget.Children or {}) do
+      local found = ClickScript(child, name)
+      if found ~= nil then return found end
+    end
+  end
 
   Slots = {} Saves = 0
   local rms = {
@@ -110,6 +120,11 @@ class ProgressTest : public ::testing::Test {
     return script::ToString(script::GetGlobal(state_, "Result"), "?");
   }
   std::string Calls() { return Value("CallList()"); }
+  // What a click on the named button of a panel file runs.
+  std::string Click(const std::string& file, const std::string& button) {
+    EXPECT_TRUE(script::LoadScript(state_, file)) << file;
+    return Value("ClickScript(Panel, '" + button + "')");
+  }
   std::vector<std::string> List(const std::string& name) {
     std::vector<std::string> names;
     const LuaObject list = script::GetGlobal(state_, name);
@@ -186,8 +201,10 @@ TEST_F(ProgressTest, TheMapsMarkTheLevelsWonBesideTheOpenAndClosedOnes) {
   EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].image"), "ui_img/button.png");
   EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].over"), "ui_img/button_over.png");
   EXPECT_EQ(Value("Widgets['map_asia/Level_puzzle'].active"), "true");
-  EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].image"), "ui_img/button.png");
-  EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].alpha"), "0.35");
+  // A shut level reads as shut: its own slate look with a padlock, under the pointer too.
+  EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].image"), "ui_img/button_shut.png");
+  EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].over"), "ui_img/button_shut.png");
+  EXPECT_EQ(Value("Widgets['map_asia/Level_bigset'].active"), "false");
   // On the map of free play a level counts as won once it is won there.
   Do("Story = 3 Slots[2] = 3 OnEnterMapZen()");
   EXPECT_EQ(Value("Widgets['map_zen/Level_garden'].image"), "ui_img/button.png");
@@ -205,6 +222,12 @@ TEST_F(ProgressTest, FreePlayOpensAfterTheStoryAndEveryLevelCanBePlayedThere) {
   Do("OnEnterMapZen()");
   EXPECT_EQ(Value("Widgets['map_zen/Level_" + free[0] + "'].active"), "false");
   EXPECT_EQ(Value("Widgets['map_zen/Level_garden'].active"), "false");
+  // Before the story is won every level of the map is shut, a level won in the story too,
+  // and the note says why.
+  Do("Slots[0] = 2 OnEnterMapZen()");
+  for (const std::string& level : {free[0], std::string("garden"), std::string("puzzle")}) {
+    EXPECT_EQ(Value("Widgets['map_zen/Level_" + level + "'].image"), "ui_img/button_shut.png") << level;
+  }
   EXPECT_EQ(Value("Widgets['map_zen/ZenLockedNote'].visible"), "true");
   EXPECT_EQ(Value("Slots[15]"), "nil");
 
@@ -220,6 +243,31 @@ TEST_F(ProgressTest, FreePlayOpensAfterTheStoryAndEveryLevelCanBePlayedThere) {
   Do("PlayLevel('" + free[2] + "') NextLevel()");
   EXPECT_EQ(Calls(), "LoadLevel " + free[2] + "\nGoState game\nReturnToMap MapZen()\nGoState map_zen");
   EXPECT_EQ(Value("Story"), "3");
+}
+
+// The story screen's Back returns to the screen the story was opened from: the menu or the
+// map whose "Story" opened it, and the story's map after a chapter told at a region's end.
+TEST_F(ProgressTest, TheStorysBackReturnsToTheScreenTheStoryWasOpenedFrom) {
+  const std::string back = Click("ui/story.ui", "BackButton");
+  const struct {
+    const char* what;
+    const char* screen;
+    std::string open;
+    const char* returnsTo;
+  } cases[] = {
+      {"the menu's Story", "menu", Click("ui/menu.ui", "StoryButton"), "menu"},
+      {"the map's Story", "map_asia", Click("ui/map_asia.ui", "StoryButton"), "map_asia"},
+      {"Play before the first level is won", "menu", Click("ui/menu.ui", "PlayButton"), "menu"},
+      {"a region's last level won", "map_asia", "Story = 0 PlayLevel('teahouse') NextLevel()", "map_asia"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Do(std::string("CurrentState = '") + c.screen + "'");
+    Do(c.open);
+    ASSERT_EQ(Value("CurrentState"), "story");
+    Do(back);
+    EXPECT_EQ(Value("CurrentState"), c.returnsTo);
+  }
 }
 
 TEST_F(ProgressTest, ThePauseCardsMapAsksBeforeTheLevelIsLeftForTheMapItCameFrom) {

@@ -869,7 +869,8 @@ class Player {
     return green > red;
   }
 
-  // The story's chapter, over a scene of its own.
+  // The story's chapter, over a scene of its own; its Back returns to the map it was opened
+  // from.
   void VisitTheStory() {
     ASSERT_NO_FATAL_FAILURE(Go("map_asia", "StoryButton", "story"));
     ASSERT_TRUE(driver_.Frames(30));
@@ -877,7 +878,7 @@ class Player {
     ASSERT_TRUE(Shot(driver_, "play_story", shot));
     EXPECT_GT(ColoursAtTheLeftEdge(shot), 20u) << "no scene behind the story";
     EXPECT_FALSE(Driver::TextOf("story", "StoryTitle").empty());
-    ASSERT_NO_FATAL_FAILURE(Go("story", "StoryContinue", "map_asia"));
+    ASSERT_NO_FATAL_FAILURE(Go("story", "BackButton", "map_asia"));
   }
 
   void VisitTrophyRoom() {

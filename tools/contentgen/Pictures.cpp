@@ -239,6 +239,27 @@ bool MakeButtonWonOver(const FontFiles&, const std::string& file) {
   return MakeWonButton(file, kWhite, Rgb(0x72CC8A), Rgb(0x2E7A50));
 }
 
+// A shut level's button on the maps: a flat slate body without gloss, a dim rim, and a
+// small padlock at its very right end, where a won level shows its tick, so that a level
+// that takes no click reads as shut before it is clicked.
+bool MakeButtonShut(const FontFiles&, const std::string& file) {
+  Canvas c(256, 64);
+  c.FillRoundedRect(2, 2, 254, 62, 30, Solid(Rgb(0x9A93AA, 0.8f)));
+  c.FillRoundedRect(5, 5, 251, 59, 27, VerticalGradient(5, 59, Rgb(0x4C4660), Rgb(0x2C283A)));
+  const Color lock = Rgb(0xC9C2D6);
+  c.FillShape(232, 18, 252, 34,
+              [](float x, float y) {
+                const float d = std::hypot(x - 241.5f, y - 29.0f);
+                return y <= 29.0f && d >= 3.4f && d <= 6.0f;
+              },
+              Solid(lock));
+  c.FillRect(236, 29, 239, 33, Solid(lock));
+  c.FillRect(244, 29, 247, 33, Solid(lock));
+  c.FillRoundedRect(233.5f, 32, 249.5f, 45, 2.5f, Solid(lock));
+  c.FillRect(240, 36, 243, 41, Solid(Rgb(0x2C283A)));
+  return c.SavePng(file);
+}
+
 bool MakeProgressFull(const FontFiles&, const std::string& file) {
   Canvas c(256, 32);
   c.FillRoundedRect(1, 1, 255, 31, 14, HorizontalGradient(0, 256, kGold, kPink));
@@ -358,6 +379,7 @@ const std::vector<Picture>& Pictures() {
       {"ui_img/button_down.png", MakeButtonDown},
       {"ui_img/button_won.png", MakeButtonWon},
       {"ui_img/button_won_over.png", MakeButtonWonOver},
+      {"ui_img/button_shut.png", MakeButtonShut},
       {"ui_img/progress_full.png", MakeProgressFull},
       {"ui_img/progress_empty.png", MakeProgressEmpty},
       {"ui_img/progress_warn.png", MakeProgressWarn},
