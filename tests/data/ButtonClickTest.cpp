@@ -5,8 +5,9 @@
 // script must run that button's script and no other. A blocking card listed before its buttons, a
 // label laid over a button or a panel in front that swallows the click would fail it. While a
 // card that holds its screen shows (a question, a prompt, the pause card, a trophy, the help,
-// the level's introduction, the summary, the fashion popup and studio), no button under it
-// takes a click, and a prompt goes with the screen it was shown over. Panels that can stand
+// the level's introduction, the summary, the fashion popup and studio, the highscores'
+// connecting box), no button under it takes a click, and a prompt goes with the screen it
+// was shown over. Panels that can stand
 // over each other in a level keep their buttons apart, and whichever of two comes over the
 // other holds it.
 
@@ -57,6 +58,7 @@ const Screen kScreens[] = {
     {"prompt over a paused level", {"in_game", "pause", "prompt_dlg"}},
     {"prompt over the settings", {"settings", "prompt_dlg"}},
     {"prompt over the highscores", {"highscore", "prompt_dlg"}},
+    {"global highscores being fetched", {"highscore", "connecting"}},
     {"level's introduction", {"in_game", "intro_dlg"}},
     {"trophy won in a level", {"in_game", "trophy_popup"}},
     {"studio in a level", {"in_game", "fashion_studio"}},
@@ -73,9 +75,8 @@ const Screen kScreens[] = {
 
 // The panels that cover their screen, dim it and take every click until they are answered
 // or closed.
-const char* const kHoldingPanels[] = {"question_dlg", "prompt_dlg",   "pause",     "trophy_popup",
-                                      "help_flash",   "intro_dlg",    "summary",   "buy_popup",
-                                      "fashion_studio"};
+const char* const kHoldingPanels[] = {"question_dlg", "prompt_dlg", "pause",     "trophy_popup",   "help_flash",
+                                      "intro_dlg",    "summary",    "buy_popup", "fashion_studio", "connecting"};
 
 bool Holds(const std::string& panel) {
   return std::find(std::begin(kHoldingPanels), std::end(kHoldingPanels), panel) != std::end(kHoldingPanels);
@@ -178,12 +179,18 @@ TEST_F(ButtonClickTest, EveryButtonTakesAClickAtItsCentreOnTheScreensThatShowIt)
   EXPECT_GE(clicked, buttons.size());
 
   // While a card that holds its screen shows, a click at any button of the screen under it
-  // reaches no button but its own.
+  // reaches no button but its own: the card covers the whole screen, takes every click and
+  // dims what is under it.
   size_t held = 0;
   for (const Screen& screen : kScreens) {
     const std::string front = screen.panels.back();
     if (!Holds(front)) continue;
     SCOPED_TRACE(screen.name);
+    const ui::UIWidget* card = ui_.GetPanel(front);
+    EXPECT_EQ(card->GetPosition(), math::Vec2(0.0f, 0.0f));
+    EXPECT_EQ(card->GetSize(), math::Vec2(1.0f, 1.0f));
+    EXPECT_TRUE(card->blockAll);
+    EXPECT_TRUE(card->HasImage()) << "no backdrop";
     for (ui::UIWidget* panel : ui_.GetPanels()) panel->SetIsVisible(false);
     for (const std::string& name : screen.panels) {
       ui_.GetPanel(name)->SetIsVisible(true);
