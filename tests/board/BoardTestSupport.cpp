@@ -7,16 +7,12 @@
 #include "engine/app/Input.h"
 #include "engine/app/Mouse.h"
 #include "engine/core/Random.h"
-#include "engine/ui/UINumber.h"
 #include "game/board/KivScore.h"
 #include "game/shell/KivTrophyData.h"
-#include "game/shell/KivTrophyScreen.h"
-#include "game/shell/KivDresses.h"
-#include "game/shell/KivFashionPopup.h"
-#include "game/shell/KivFashionStudio.h"
 #include "game/shell/KivVars.h"
 #include "platform/bass/Bass.h"
 #include "platform/win32/SdlVideo.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace boardtest {
@@ -54,6 +50,7 @@ std::string WellFile(int tileValue, const std::string& blocks) {
 }
 
 void BoardTest::SetUp() {
+  testenv::ResetGameServicesKeeping(renderer_);
   uitest::UITest::SetUp();
   // The board's sounds join the stage's bank; each file holds its sound's name.
   std::string bank = "SoundBank = {\n";
@@ -84,8 +81,6 @@ void BoardTest::SetUp() {
   rms_->Load();
   ASSERT_TRUE(rms_->AddProfile("Anna", "", "oslo"));
   vars.store = rms_.get();
-  vars.SetCheatMode(false);
-  vars.SetFreeplay(false);
   KivScore::Instance().SetValue(KivScore::kPointsPerBlock, 10);
   KivScore::Instance().SetValue(KivScore::kTimeBonusPerPercent, 50);
   KivScore::Instance().SetValue(KivScore::kTimeSpellPerLevel, 100);
@@ -102,20 +97,10 @@ void BoardTest::SetUp() {
 
 void BoardTest::TearDown() {
   board_.reset();
-  input::GetDevices().Shutdown();
-  KivVars::Instance().store = nullptr;
-  KivTrophyData::Instance().Shutdown();
+  // A board's load makes the clothes catalogue from this test's files, the level's frames
+  // the fashion screens, and its blocks the shared number styles.
+  testenv::ResetGameServicesKeeping(renderer_);
   KivTrophyData::Instance().ProfileChanged();
-  KivTrophyScreen::Instance().Shutdown();
-  // A board's load makes the clothes catalogue from this test's files, and the level's
-  // frames the fashion screens.
-  KivFashionPopup::Destroy();
-  KivFashionStudio::Destroy();
-  KivDresses::Destroy();
-  for (ui::UINumber*& style : ui::g_sharedNumbers) {
-    delete style;
-    style = nullptr;
-  }
   timer_.reset();
   uitest::UITest::TearDown();
 }
