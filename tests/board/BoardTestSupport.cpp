@@ -10,7 +10,6 @@
 #include "game/board/KivScore.h"
 #include "game/shell/KivTrophyData.h"
 #include "game/shell/KivVars.h"
-#include "platform/bass/Bass.h"
 #include "platform/win32/SdlVideo.h"
 #include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
@@ -59,11 +58,8 @@ void BoardTest::SetUp() {
     bank += "  { Name = '" + name + "', Files = { 'sounds/" + name + ".wav' } },\n";
   }
   testenv::WriteFile("sounds/board_bank.lua", bank + "}\n");
-  // A second start of the audio library would refuse the new bank. Freeing the library
-  // drops every sample it loaded, so the manager forgets the entries that named them too:
-  // a stale entry would hand the next test's plays a handle the library no longer knows.
-  audio::GetAudio().Clear();
-  BASS_Free();
+  // A second start of the audio library would refuse the new bank.
+  testenv::StopAudio();
   audio::GetAudio().Init("sounds/board_bank.lua");
 
   testenv::WriteFile("scripts/constants.lua",

@@ -1,10 +1,12 @@
 #include "tests/support/GameServices.h"
 
+#include "engine/app/Audio.h"
 #include "engine/app/ProcessExit.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/ui/UINumber.h"
 #include "game/board/KivScore.h"
 #include "game/shell/Shell.h"
+#include "platform/bass/Bass.h"
 #include "tests/support/ProcessServices.h"
 
 namespace testenv {
@@ -38,6 +40,13 @@ void ResetGameServicesKeeping(Graphics& fixtureRenderer) {
   SetGraphics(nullptr);
   ResetEngineServices();
   SetGraphics(&fixtureRenderer);
+}
+
+void StopAudio() {
+  audio::Audio& audio = audio::GetAudio();
+  audio.StopAll();
+  audio.Clear();
+  BASS_Free();
 }
 
 }  // namespace testenv

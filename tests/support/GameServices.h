@@ -18,4 +18,11 @@ void ResetGameServices();
 // reset does not delete it, and it is the renderer again afterwards.
 void ResetGameServicesKeeping(Graphics& fixtureRenderer);
 
+// The audio manager stops its music and forgets its samples (the ids its sound bank holds
+// die with them), and the audio library is freed: samples of an earlier test, loaded on
+// another back end or before the library was freed, would answer a later test's names
+// with handles that play nothing or another sound. A fixture that plays sound starts the
+// library again with its own bank (Audio::Init, which replaces the bank).
+void StopAudio();
+
 }  // namespace testenv
