@@ -308,4 +308,11 @@ void KivTrophyScreen::Shutdown() {
   reveals_.clear();
   for (part2d::PartGroup* group : particles_.groups) delete group;
   particles_.groups.clear();
+  // Neither the room nor a popup stays open, nor a command waits, for whoever comes next.
+  enabled_ = false;
+  popupEnabled_ = false;
+  popupTrophy_ = 0;
+  closeCommand_.clear();
+  idleCommand_.clear();
+  popupCommand_.clear();
 }

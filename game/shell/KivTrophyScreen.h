@@ -88,7 +88,8 @@ class KivTrophyScreen {
   ui::UIWidget* Icon(int32_t trophy);
   part2d::Part2D& Particles() { return particles_; }
 
-  // Forgets the reveals and particles; the ordered shutdown calls it.
+  // Forgets the reveals and particles, closes the room and the popup without running a
+  // command and forgets the commands; the ordered shutdown calls it.
   void Shutdown();
 
   static std::string SpriteName(int32_t trophy, const char* state);

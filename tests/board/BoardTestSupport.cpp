@@ -7,16 +7,11 @@
 #include "engine/app/Input.h"
 #include "engine/app/Mouse.h"
 #include "engine/core/Random.h"
-#include "engine/ui/UINumber.h"
 #include "game/board/KivScore.h"
 #include "game/shell/KivTrophyData.h"
-#include "game/shell/KivTrophyScreen.h"
-#include "game/shell/KivDresses.h"
-#include "game/shell/KivFashionPopup.h"
-#include "game/shell/KivFashionStudio.h"
 #include "game/shell/KivVars.h"
-#include "platform/bass/Bass.h"
 #include "platform/win32/SdlVideo.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace boardtest {
@@ -54,6 +49,7 @@ std::string WellFile(int tileValue, const std::string& blocks) {
 }
 
 void BoardTest::SetUp() {
+  testenv::ResetGameServicesKeeping(renderer_);
   uitest::UITest::SetUp();
   // The board's sounds join the stage's bank; each file holds its sound's name.
   std::string bank = "SoundBank = {\n";
@@ -62,11 +58,8 @@ void BoardTest::SetUp() {
     bank += "  { Name = '" + name + "', Files = { 'sounds/" + name + ".wav' } },\n";
   }
   testenv::WriteFile("sounds/board_bank.lua", bank + "}\n");
-  // A second start of the audio library would refuse the new bank. Freeing the library
-  // drops every sample it loaded, so the manager forgets the entries that named them too:
-  // a stale entry would hand the next test's plays a handle the library no longer knows.
-  audio::GetAudio().Clear();
-  BASS_Free();
+  // A second start of the audio library would refuse the new bank.
+  testenv::StopAudio();
   audio::GetAudio().Init("sounds/board_bank.lua");
 
   testenv::WriteFile("scripts/constants.lua",
@@ -84,8 +77,6 @@ void BoardTest::SetUp() {
   rms_->Load();
   ASSERT_TRUE(rms_->AddProfile("Anna", "", "oslo"));
   vars.store = rms_.get();
-  vars.SetCheatMode(false);
-  vars.SetFreeplay(false);
   KivScore::Instance().SetValue(KivScore::kPointsPerBlock, 10);
   KivScore::Instance().SetValue(KivScore::kTimeBonusPerPercent, 50);
   KivScore::Instance().SetValue(KivScore::kTimeSpellPerLevel, 100);
@@ -102,20 +93,10 @@ void BoardTest::SetUp() {
 
 void BoardTest::TearDown() {
   board_.reset();
-  input::GetDevices().Shutdown();
-  KivVars::Instance().store = nullptr;
-  KivTrophyData::Instance().Shutdown();
+  // A board's load makes the clothes catalogue from this test's files, the level's frames
+  // the fashion screens, and its blocks the shared number styles.
+  testenv::ResetGameServicesKeeping(renderer_);
   KivTrophyData::Instance().ProfileChanged();
-  KivTrophyScreen::Instance().Shutdown();
-  // A board's load makes the clothes catalogue from this test's files, and the level's
-  // frames the fashion screens.
-  KivFashionPopup::Destroy();
-  KivFashionStudio::Destroy();
-  KivDresses::Destroy();
-  for (ui::UINumber*& style : ui::g_sharedNumbers) {
-    delete style;
-    style = nullptr;
-  }
   timer_.reset();
   uitest::UITest::TearDown();
 }

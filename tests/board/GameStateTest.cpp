@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -80,8 +81,8 @@ class GameStateTest : public BoardTest {
     summaryPanel_ = ui::GetUIMan().AddPanel("ui/summary.ui");
     ASSERT_NE(summaryPanel_, nullptr);
     summaryPanel_->SetIsVisible(false);
-    KivHelp::Shutdown();
     KivHelp::Instance().SetClock(timer_.get());
+    std::remove(KivGameState::kPanelFile);  // an earlier test's display
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.AddTransitionState(KivGameState::kName, new KivGameState(nullptr));
     state_ = GetGame();
@@ -92,9 +93,9 @@ class GameStateTest : public BoardTest {
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.current = nullptr;
     flow.states.Clear();
-    KivHelp::Shutdown();
-    KivSummary::Shutdown();
-    LevelInfo::Shutdown();
+    // The state loads its display from this file when it is made: the display's tests
+    // write one, the others play without a display (no timer bar, so no half-time tip).
+    std::remove(KivGameState::kPanelFile);
     BoardTest::TearDown();
   }
   int Calls(const std::string& name) {

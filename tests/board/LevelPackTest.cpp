@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,16 +76,18 @@ class LevelPackTest : public BoardTest {
 
   void TearDown() override {
     Run("GetGame = nil CreatePrompt = nil");
-    KivVars::Instance().SetFreeplay(false);
-    LevelInfo::Shutdown();
+    // The game's tables would be read by the next test that makes a level state or a
+    // board (its score and trophy tables, levels and goals) in place of its own.
+    for (const std::string& name : shipped_) std::remove(name.c_str());
     BoardTest::TearDown();
   }
 
   // Copies a file of the game's data into the test's working folder.
-  static void Ship(const std::string& name) {
+  void Ship(const std::string& name) {
     const std::string text = testenv::ReadFile(kData + name);
     ASSERT_FALSE(text.empty()) << name;
     ASSERT_TRUE(testenv::WriteFile(name, text));
+    shipped_.push_back(name);
   }
 
   static std::vector<PackLevel> ReadLevels() {
@@ -143,6 +146,7 @@ class LevelPackTest : public BoardTest {
   }
 
   std::vector<PackLevel> levels_;
+  std::vector<std::string> shipped_;
 };
 
 TEST_F(LevelPackTest, EveryLevelHasItsGoalsASlotAThemeAndItsSpells) {

@@ -48,6 +48,8 @@ void ContentScreenTest::TearDown() {
   KivVars::Instance().store = nullptr;
   app_.reset();
   vfs::VFS::Instance().RemoveArchives();
+  // A later test's language list would offer them.
+  for (const std::string& file : languageFiles_) fs::remove(file);
   ShellUITest::TearDown();
 }
 
@@ -59,7 +61,9 @@ ui::UIWidget* ContentScreenTest::Panel(const std::string& file) {
 
 void ContentScreenTest::PlaceLanguageFile(const std::string& name) {
   fs::create_directories("lang");
-  fs::copy_file(kBin + "/lang/english.lng", "lang/" + name + ".lng", fs::copy_options::overwrite_existing);
+  const std::string file = "lang/" + name + ".lng";
+  fs::copy_file(kBin + "/lang/english.lng", file, fs::copy_options::overwrite_existing);
+  languageFiles_.push_back(file);
 }
 
 }  // namespace contenttest

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/GameRMS.h"
 #include "engine/ui/UIWidget.h"
@@ -40,10 +41,12 @@ class ContentScreenTest : public shelltest::ShellUITest {
     Release(at);
   }
 
-  // The language file beside the program, in the test's working folder under `name`.
-  static void PlaceLanguageFile(const std::string& name);
+  // The language file beside the program, in the test's working folder under `name`, for
+  // this test only.
+  void PlaceLanguageFile(const std::string& name);
 
   std::string folder_;
+  std::vector<std::string> languageFiles_;
   std::unique_ptr<apptest::TestApp> app_;
 };
 

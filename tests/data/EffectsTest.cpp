@@ -26,7 +26,9 @@ class EffectsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testenv::FileExists(kArchive));
     vfs::VFS::Instance().AddArchive(kArchive);
+    // Both generators: the death rules draw on the C library's.
     num::Random::Instance().Seed(5);
+    num::CSRand(5);
   }
   void TearDown() override { vfs::VFS::Instance().RemoveArchives(); }
 
@@ -60,12 +62,14 @@ TEST_F(EffectsTest, EveryEffectRunsNamesImagesThatDecodeAndPlays) {
     // An effect whose groups have no rate is fired in bursts along segments (popup edges).
     bool emitsAtARate = false;
     for (int32_t i = 0; i < system.GroupC(); ++i) emitsAtARate |= system.GetGroup(i)->GetGenRate() > 0.0f;
-    // Three seconds of emission over the top of the screen at 60 frames a second.
+    // Three seconds of emission over the top of the screen at 60 frames a second. Bursts
+    // come every half second, the last one in the last frame: whether a particle of an
+    // earlier burst still lives at the end would depend on the lifespans drawn.
     size_t draws = 0;
     for (int frame = 0; frame < 180; ++frame) {
       if (emitsAtARate) {
         system.EmitInRect(1.0f / 60, math::Vec2(0.3f, 0.2f), math::Vec2(0.4f, 0.1f));
-      } else if (frame % 30 == 0) {
+      } else if (frame % 30 == 29) {
         system.Emit(math::Vec2(0.3f, 0.2f), math::Vec2(0.7f, 0.2f));
       }
       system.Tick(1.0f / 60);

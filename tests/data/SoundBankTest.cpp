@@ -15,9 +15,9 @@
 #include "engine/app/AudioSet.h"
 #include "engine/core/VFS.h"
 #include "game/shell/Music.h"
-#include "platform/bass/Bass.h"
 #include "platform/bass/Mixer.h"
 #include "tests/platform/bass/MixerOutput.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -33,7 +33,9 @@ class SoundBankTest : public ::testing::Test {
     bass::DefaultMixer().HoldDevice(true);
   }
   void TearDown() override {
-    BASS_Free();
+    // The manager's samples die with the library: a later start would be handed them by
+    // name.
+    testenv::StopAudio();
     bass::DefaultMixer().HoldDevice(false);
     vfs::VFS::Instance().RemoveArchives();
   }

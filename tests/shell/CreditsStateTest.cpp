@@ -34,13 +34,20 @@ class CreditsStateTest : public shelltest::ShellUITest {
     ShellUITest::SetUp();
     // The stage's font under the names of the three line styles.
     for (const char* font : {"BigFont", "MediumFont"}) FontManager::Get().InitBitmapFont(font, "fonts/ui_test.lua");
-    std::remove(KivCreditsState::kCreditsFile);  // a file of an earlier test
+    RemoveFiles();  // of an earlier test
     Lines().clear();
     Log::Instance().callback = [](const char* text) { Lines().push_back(text); };
   }
   void TearDown() override {
     Log::Instance().callback = nullptr;
+    RemoveFiles();
     ShellUITest::TearDown();
+  }
+  // The credits, and the panel file that the state (here and in any later test's whole
+  // application) loads when it is made.
+  static void RemoveFiles() {
+    std::remove(KivCreditsState::kCreditsFile);
+    std::remove(KivCreditsState::kPanelFile);
   }
 
   // The credits file with these elements (Lua expressions).

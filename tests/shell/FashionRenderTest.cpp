@@ -13,15 +13,13 @@
 #include "engine/core/Console.h"
 #include "engine/ui/SpriteSet.h"
 #include "engine/ui/UIManager.h"
-#include "game/shell/KivDresses.h"
-#include "game/shell/KivFashionPopup.h"
-#include "game/shell/KivFashionStudio.h"
 #include "game/shell/KivVars.h"
 #include "game/shell/Shell.h"
 #include "tests/app/GameFlowTestSupport.h"
 #include "tests/app/ScreenFrameTest.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace gfxtest {
@@ -45,6 +43,7 @@ std::string Panel(const std::string& name, const std::string& children) {
 class FashionRenderTest : public ScreenFrameTest {
  protected:
   void SetUp() override {
+    testenv::ResetGameServices();
     GlGraphicsTest::SetUp();
     ASSERT_TRUE(StartScreens("Pellavo fashion"));
     ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
@@ -85,11 +84,8 @@ class FashionRenderTest : public ScreenFrameTest {
     WriteFixture("ui/buy_popup.ui", Panel("buy_popup", boxes));
   }
   void TearDown() override {
-    KivFashionPopup::Destroy();
-    KivFashionStudio::Destroy();
-    KivDresses::Destroy();
-    KivVars::Instance().store = nullptr;
-    ui::GetSpriteSet().Clear();
+    // The game's objects let go of their pictures while the renderer exists.
+    testenv::ResetGameServices();
     ScreenFrameTest::TearDown();
   }
 

@@ -16,6 +16,7 @@
 #include "platform/bass/Bass.h"
 #include "platform/bass/RecordingBackend.h"
 #include "platform/luaplus/LuaState.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -29,13 +30,14 @@ class MusicTest : public ::testing::Test {
     // The recording back end takes any bytes as a sample.
     for (int32_t i = 0; i < KivMusic::kThemeCount; ++i) WriteSound(KivMusic::ThemeFile(i));
     for (int32_t i = 0; i < KivMusic::kStingCount; ++i) WriteSound(KivMusic::StingFile(i));
+    // Samples an earlier test loaded on another back end would share this one's handles.
+    testenv::StopAudio();
     ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
     audio::GetAudio().SetMusicVolume(70);
   }
   void TearDown() override {
     // The process-wide audio manager forgets this test's samples.
-    audio::GetAudio().StopAll();
-    audio::GetAudio().Clear();
+    testenv::StopAudio();
     ASSERT_EQ(chdir(testenv::ProcessDir().c_str()), 0);
   }
 

@@ -4,9 +4,8 @@
 #include "engine/app/AudioSet.h"
 #include "engine/core/Console.h"
 #include "engine/part2d/Part2D.h"
-#include "game/shell/KivTrophyScreen.h"
-#include "game/shell/KivUITransition.h"
 #include "game/shell/Shell.h"
+#include "tests/support/GameServices.h"
 
 namespace shelltest {
 
@@ -17,6 +16,7 @@ std::string ShellUITest::Effect() {
 }
 
 void ShellUITest::SetUp() {
+  testenv::ResetGameServicesKeeping(renderer_);
   UITest::SetUp();
   // The recording back end takes any bytes: each file holds its sound's name.
   Write("sounds/shell_bank.lua",
@@ -26,7 +26,10 @@ void ShellUITest::SetUp() {
         "}\n");
   Write("sounds/popup_open.wav", "popup_open");
   Write("sounds/popup_close.wav", "popup_close");
-  // The audio library runs already (the stage started it): the bank takes the entries.
+  // The stage's bank afresh, whatever an earlier test left in the audio manager, and the
+  // shell's sounds in it.
+  testenv::StopAudio();
+  audio::GetAudio().Init("sounds/ui_bank.lua");
   ASSERT_NE(audio::GetAudio().GetSoundBank(), nullptr);
   audio::GetAudio().GetSoundBank()->Load("sounds/shell_bank.lua");
   ASSERT_TRUE(RegisterShellScripts(console::GetConsole().GetState()));
@@ -34,9 +37,8 @@ void ShellUITest::SetUp() {
 }
 
 void ShellUITest::TearDown() {
-  // The shared objects let go of this test's pictures while its renderer exists.
-  if (KivTrophyScreen* screen = KivTrophyScreen::Existing()) screen->Shutdown();
-  if (KivUITransition* transition = KivUITransition::Existing()) transition->Shutdown();
+  // The shared objects let go of this test's pictures while its panels exist.
+  testenv::ResetGameServicesKeeping(renderer_);
   UITest::TearDown();
 }
 

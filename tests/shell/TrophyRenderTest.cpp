@@ -26,6 +26,7 @@
 #include "tests/app/ScreenTestSupport.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 #include "tests/graphics/ImageFixtures.h"
+#include "tests/support/GameServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace gfxtest {
@@ -67,6 +68,7 @@ std::string Widget(const std::string& name, int x, int y, int w, int h, const st
 class TrophyRenderTest : public ScreenFrameTest {
  protected:
   void SetUp() override {
+    testenv::ResetGameServices();
     GlGraphicsTest::SetUp();
     ASSERT_TRUE(StartScreens("Pellavo trophies"));
     ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
@@ -102,11 +104,8 @@ class TrophyRenderTest : public ScreenFrameTest {
                  Panel("other_popup", Widget("frame", 400, 300, 200, 200, "img/magenta.png")));
   }
   void TearDown() override {
-    KivTrophyScreen::Instance().Shutdown();
-    KivUITransition::Instance().Shutdown();
-    KivTrophyData::Instance().Shutdown();
-    KivVars::Instance().store = nullptr;
-    ui::GetSpriteSet().Clear();
+    // The game's objects let go of their pictures while the renderer exists.
+    testenv::ResetGameServices();
     ScreenFrameTest::TearDown();
   }
 
