@@ -465,10 +465,12 @@ int get_live_script_object_count() { return g_live_script_objects; }
 bool may_create_script_object() {
   if (g_live_script_objects < limits::kMaxLiveScriptObjects) return may_hold_script_bytes(sizeof(script_object));
   static int logged_at = -1;
+  static unsigned logged_generation = 0;
   // One line each time the count comes back to the bound, not one per refusal.
-  if (logged_at != g_live_script_objects) {
+  if (logged_at != g_live_script_objects || logged_generation != log_generation()) {
     log_error("error: %d script objects are alive; no more are made\n", limits::kMaxLiveScriptObjects);
     logged_at = g_live_script_objects;
+    logged_generation = log_generation();
   }
   return false;
 }

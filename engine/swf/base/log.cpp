@@ -15,6 +15,7 @@ char s_buffer[500];
 double s_window_start = -1.0;
 int s_lines_in_window = 0;
 int s_dropped = 0;
+unsigned s_generation = 0;
 
 // True when the line may pass; reports the lines dropped in the last window first.
 bool admit_line() {
@@ -68,6 +69,19 @@ void reset_log_rate() {
   s_window_start = -1.0;
   s_lines_in_window = 0;
   s_dropped = 0;
+  ++s_generation;
+}
+
+unsigned log_generation() { return s_generation; }
+
+bool log_budget::take() {
+  if (m_generation != s_generation) {
+    m_generation = s_generation;
+    m_used = 0;
+  }
+  if (m_used >= m_lines) return false;
+  ++m_used;
+  return true;
 }
 
 }  // namespace swf

@@ -187,9 +187,8 @@ bool edit_text_character::walk_lines(font* f, bool log_missing, rect* text_box, 
     glyph_entry entry;
     entry.m_glyph_index = code <= 0xFFFF ? f->glyph_index_of(static_cast<uint16_t>(code)) : -1;
     if (entry.m_glyph_index == -1 && log_missing) {
-      static int s_missing_lines = 0;
-      if (s_missing_lines < kMaxMissingGlyphLines) {
-        ++s_missing_lines;
+      static log_budget s_missing_lines(kMaxMissingGlyphLines);
+      if (s_missing_lines.take()) {
         log_error(
             "edit_text_character::display() -- missing glyph for char %d -- make sure character shapes for font %s "
             "are being exported into your SWF file!\n",

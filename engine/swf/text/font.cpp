@@ -160,9 +160,8 @@ int font::glyph_index_of(uint16_t code) const {
 float font::advance_of(int glyph_index) const {
   if (glyph_index == -1) return 512.0f;
   if (m_advance_table.size() == 0) {
-    static bool logged = false;
-    if (!logged) {
-      logged = true;
+    static log_budget once(1);
+    if (once.take()) {
       log_error("error: empty advance table in font %s\n", m_name ? m_name : "");
     }
     return 0.0f;
