@@ -10,6 +10,7 @@
 #include "platform/win32/KernelApi.h"
 #include "platform/win32/MessageQueue.h"
 #include "platform/win32/SdlVideo.h"
+#include "tests/support/ProcessServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace apptest {
@@ -87,6 +88,7 @@ bool ScriptedInput::StartDevices() {
 }
 
 void AppFixture::SetUp() {
+  testenv::ResetEngineServicesKeepingRenderer();
   ASSERT_TRUE(plat::EnsureVideo());
   plat::MessageQueue::Instance().Reset();
   clock_ = std::make_unique<win32::FakeClock>();
@@ -114,6 +116,9 @@ void AppFixture::TearDown() {
   sleeper_.reset();
   clock_.reset();
   plat::MessageQueue::Instance().Reset();
+  // The log a driver's run opened, the settings and the flow's states go with the test; a
+  // renderer installed now is a test's own (a member it holds) and stays.
+  testenv::ResetEngineServicesKeepingRenderer();
 }
 
 TestApp& AppFixture::MakeApp(uint32_t width, uint32_t height) {

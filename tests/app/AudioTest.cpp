@@ -16,6 +16,7 @@
 #include "platform/bass/Bass.h"
 #include "platform/bass/RecordingBackend.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/ProcessServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -50,7 +51,11 @@ class AudioTest : public ::testing::Test {
       backend_.ClearCalls();
     }
   }
-  void TearDown() override { ASSERT_EQ(chdir(testenv::ProcessDir().c_str()), 0); }
+  void TearDown() override {
+    // The process-wide manager's samples and volumes go with this test's back end.
+    testenv::StopAudio();
+    ASSERT_EQ(chdir(testenv::ProcessDir().c_str()), 0);
+  }
   virtual bool StartsBass() const { return true; }
 
   // The bytes are the name unless given: the recording back end takes any bytes.

@@ -17,6 +17,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/GameFlowTestSupport.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/ProcessServices.h"
 
 namespace flowtest {
 namespace {
@@ -353,6 +354,8 @@ TEST(GameStateTest, EnteringAndExitingAreLoggedAndExitingPlaysTheShiftSound) {
   EXPECT_EQ(backend.CountOf("BASS_ChannelPlay"), playsBefore + 1);
   EXPECT_TRUE(log.Contains("Entering game state menu  [MSG_COMMENT]"));
   EXPECT_TRUE(log.Contains("Exiting game state menu  [MSG_COMMENT]"));
+  // The process-wide manager forgets this back end's samples.
+  testenv::StopAudio();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/GameFlowTestSupport.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/ProcessServices.h"
 #include "tests/graphics/FakeRenderer.h"
 #include "tests/support/TestEnv.h"
 
@@ -129,6 +130,7 @@ class ScriptTestApp : public apptest::TestApp {
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testenv::ResetEngineServicesKeepingRenderer();
     ASSERT_TRUE(plat::EnsureVideo());
     script::SetScriptUI(&ui_);
     g_uiRegistration = UIRegistration{};
@@ -142,6 +144,8 @@ class ScriptTest : public ::testing::Test {
     flow.Shutdown();
     flow.pendingState = nullptr;
     flow.delayed.clear();
+    // The fonts made on this renderer, the console and its state go with the test.
+    testenv::ResetEngineServicesKeepingRenderer();
   }
 
   // Registers the script functions in a fresh main state; with an application first, when

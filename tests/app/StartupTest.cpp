@@ -36,6 +36,7 @@
 #include "platform/win32/SdlVideo.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/LogCapture.h"
+#include "tests/support/ProcessServices.h"
 #include "tests/support/RecordOrder.h"
 #include "tests/support/TestEnv.h"
 
@@ -212,6 +213,9 @@ Panel = { Name = "Loading", Type = "Widget", Pos = { 0, 0 }, Size = { 1, 1 },
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testenv::ResetEngineServices();
+    // A save folder of this test's own: a run finds no profile store of an earlier one.
+    dataHome_ = std::make_unique<testenv::ScopedEnv>("XDG_DATA_HOME", testenv::MakeTempDir("data").c_str());
     ASSERT_TRUE(plat::EnsureVideo());
     plat::MessageQueue::Instance().Reset();
     input::GetDevices().Shutdown();
@@ -239,14 +243,19 @@ class StartupTest : public ::testing::Test {
     Log::Instance().callback = g_forward;
     g_forward = nullptr;
     if (GetGraphics() == graphics_) Graphics::SHUTDOWN();
+    // The audio manager forgets the samples of this test's back end.
+    testenv::StopAudio();
     scopedBass_.reset();
     g_bass = nullptr;
     g_record = nullptr;
     unsetenv("LANG");
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
+    testenv::ResetEngineServices();
+    dataHome_.reset();
   }
 
+  std::unique_ptr<testenv::ScopedEnv> dataHome_;
   std::vector<std::string> record_;
   bass::RecordingBackend bass_;
   std::unique_ptr<bass::ScopedBackend> scopedBass_;

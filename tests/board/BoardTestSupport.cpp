@@ -49,7 +49,7 @@ std::string WellFile(int tileValue, const std::string& blocks) {
 }
 
 void BoardTest::SetUp() {
-  testenv::ResetGameServicesKeeping(renderer_);
+  testenv::ResetGameServicesKeepingRenderer();
   uitest::UITest::SetUp();
   // The board's sounds join the stage's bank; each file holds its sound's name.
   std::string bank = "SoundBank = {\n";
@@ -95,7 +95,7 @@ void BoardTest::TearDown() {
   board_.reset();
   // A board's load makes the clothes catalogue from this test's files, the level's frames
   // the fashion screens, and its blocks the shared number styles.
-  testenv::ResetGameServicesKeeping(renderer_);
+  testenv::ResetGameServicesKeepingRenderer();
   KivTrophyData::Instance().ProfileChanged();
   timer_.reset();
   uitest::UITest::TearDown();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "game/shell/CursorSet.h"
 #include "platform/win32/SdlVideo.h"
 #include "tests/board/BoardTestSupport.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -150,8 +152,9 @@ TEST_F(SpellTest, NamesMakeTheirSpellsWithPowersFromTheNameOrTheDefault) {
 }
 
 TEST_F(SpellTest, ASpellSetsItsCursorAndPutsTheDefaultBack) {
-  // The game's cursor files beside the program fill the set's slots.
+  // The game's cursor files fill the set's slots.
   ASSERT_TRUE(plat::EnsureVideo());
+  ASSERT_TRUE(testenv::CopyFromProgramFolder("cursors"));
   CursorSet& cursors = CursorSet::Instance();
   cursors.SelectDefault();
   Arm("lightning");
@@ -167,6 +170,7 @@ TEST_F(SpellTest, ASpellSetsItsCursorAndPutsTheDefaultBack) {
   EXPECT_EQ(board_->GetSpellBrush(), nullptr);
   EXPECT_EQ(cursors.current, 0);
   CursorSet::Shutdown();
+  std::filesystem::remove_all("cursors");
 }
 
 TEST_F(SpellTest, AFireballHitsItsSquareOnceAndTakesOnlyALock) {

@@ -4,22 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/graphics/ResMan.h"
+#include "tests/support/RendererServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace gfxtest {
 
-void ResetProcessState() {
-  if (GetGraphics()) res::ResMan::Get().ReleaseAll();
-  Graphics::SHUTDOWN();
-  res::ResMan::Get().ReleaseAll();
-  screen::g_offsetX = 0;
-  screen::g_offsetY = 0;
-  screen::g_heightOverWidth = 0.75f;
-  screen::g_widthOverHeight = 1.3333334f;
-  screen::g_pixelSnapping = false;
-  screen::g_wideScreen = false;
-}
+void ResetProcessState() { testenv::ReleaseRenderer(); }
 
 void PixelQuad(float left, float top, float right, float bottom, uint32_t color,
                ScreenVertex out[6]) {

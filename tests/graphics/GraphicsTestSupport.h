@@ -19,7 +19,7 @@ using testenv::Bitmap;
 using testenv::ColorNear;
 
 // Puts every process-wide value of the renderer back to its start: no renderer, offsets
-// (0, 0), 4:3 ratios, no wide screen, no present transform, no resources.
+// (0, 0), 4:3 ratios, no wide screen, no present transform, no fonts, no resources.
 void ResetProcessState();
 
 // A Dx8Graphics on the recording Direct3D object (no window, nothing drawn): every call

@@ -2,6 +2,7 @@
 // sharing, failures, read-back, reload, composites and render targets.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "engine/core/Archive.h"
@@ -29,6 +30,11 @@ class ResourceTest : public RecordingGraphicsTest {
     if (!startLater_) {
       ASSERT_TRUE(StartDevice());
     }
+  }
+  void TearDown() override {
+    RecordingGraphicsTest::TearDown();
+    // The files a test wrote: a later test, or this one again, finds none of them.
+    std::filesystem::remove_all("res");
   }
 
   std::unique_ptr<Image> Load(const std::string& name) {

@@ -424,23 +424,17 @@ TEST_F(PlayTimeTest, AnotherProfileCountsOnFromItsOwnPlayTime) {
 
 // --- The cursor set ---
 
-std::filesystem::path ProgramDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
 class CursorSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::EnsureVideo());
     // The game's cursors from beside the program, copied into the working folder.
-    const std::filesystem::path beside = ProgramDir() / "cursors";
-    std::filesystem::create_directories("cursors");
-    for (const char* name : {"cursor_default.ani", "cursor_power1.ani", "cursor_power2.ani", "cursor_power3.ani",
-                             "cursor_power4.ani", "cursor_power6.ani"}) {
-      const std::string bytes = testenv::ReadFile((beside / name).string());
-      ASSERT_FALSE(bytes.empty()) << name << " beside the program";
-      ASSERT_TRUE(testenv::WriteFile(std::string("cursors/") + name, bytes));
-    }
+    ASSERT_TRUE(testenv::CopyFromProgramFolder("cursors"));
   }
-  void TearDown() override { CursorSet::Shutdown(); }
+  void TearDown() override {
+    CursorSet::Shutdown();
+    std::filesystem::remove_all("cursors");
+  }
 };
 
 TEST_F(CursorSetTest, SlotFiveStaysEmptyAndOnlyAnotherFilledSlotChangesTheCursor) {

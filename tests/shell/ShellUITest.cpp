@@ -16,7 +16,7 @@ std::string ShellUITest::Effect() {
 }
 
 void ShellUITest::SetUp() {
-  testenv::ResetGameServicesKeeping(renderer_);
+  testenv::ResetGameServicesKeepingRenderer();
   UITest::SetUp();
   // The recording back end takes any bytes: each file holds its sound's name.
   Write("sounds/shell_bank.lua",
@@ -38,7 +38,7 @@ void ShellUITest::SetUp() {
 
 void ShellUITest::TearDown() {
   // The shared objects let go of this test's pictures while its panels exist.
-  testenv::ResetGameServicesKeeping(renderer_);
+  testenv::ResetGameServicesKeepingRenderer();
   UITest::TearDown();
 }
 

@@ -1,12 +1,8 @@
 #include "tests/support/GameServices.h"
 
-#include "engine/app/Audio.h"
-#include "engine/app/ProcessExit.h"
-#include "engine/graphics/Graphics.h"
 #include "engine/ui/UINumber.h"
 #include "game/board/KivScore.h"
 #include "game/shell/Shell.h"
-#include "platform/bass/Bass.h"
 #include "tests/support/ProcessServices.h"
 
 namespace testenv {
@@ -32,21 +28,9 @@ void ResetGameServices() {
   ResetEngineServices();
 }
 
-void ResetGameServicesKeeping(Graphics& fixtureRenderer) {
+void ResetGameServicesKeepingRenderer() {
   StopGameObjects();
-  // The engine's services let go of their fonts and pictures while the fixture's renderer
-  // is still the renderer; the reset then finds none to delete and stops nothing twice.
-  ShutdownProcessObjects();
-  SetGraphics(nullptr);
-  ResetEngineServices();
-  SetGraphics(&fixtureRenderer);
-}
-
-void StopAudio() {
-  audio::Audio& audio = audio::GetAudio();
-  audio.StopAll();
-  audio.Clear();
-  BASS_Free();
+  ResetEngineServicesKeepingRenderer();
 }
 
 }  // namespace testenv

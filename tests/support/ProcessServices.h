@@ -14,4 +14,18 @@ namespace testenv {
 // and the screen's process-wide values. Each service starts again empty at its next use.
 void ResetEngineServices();
 
+// The same for a fixture whose renderer is its own object (a recording renderer it holds
+// as a member, installed when it was made): everything made on the renderer installed now
+// goes while it is still installed, the reset does not delete it, and it stays the
+// renderer. With no renderer installed, the same as ResetEngineServices.
+void ResetEngineServicesKeepingRenderer();
+
+// The audio manager stops its music and forgets its samples (the ids its sound bank holds
+// die with them), and the audio library is freed: samples of an earlier test, loaded on
+// another back end or before the library was freed, would answer a later test's names
+// with handles that play nothing or another sound. A fixture that plays sound starts the
+// library again with its own bank (Audio::Init, which replaces the bank). The volumes go
+// back to their defaults.
+void StopAudio();
+
 }  // namespace testenv

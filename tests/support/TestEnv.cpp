@@ -60,6 +60,18 @@ std::string ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+bool CopyFromProgramFolder(const std::string& folder) {
+  const std::filesystem::path beside =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / folder;
+  std::error_code error;
+  if (!std::filesystem::is_directory(beside, error)) return false;
+  std::filesystem::copy(beside, folder,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing,
+                        error);
+  return !error;
+}
+
 namespace {
 
 uint32_t ReadLe(const std::string& bytes, size_t offset, int size) {

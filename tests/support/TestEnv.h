@@ -21,6 +21,11 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Copies one of the game's folders from beside the test program (build/bin/cursors, say)
+// into the working folder, where the game reads it; false when the program's folder has
+// no such folder. The test removes the copy when it is done.
+bool CopyFromProgramFolder(const std::string& folder);
+
 // A BMP file as the screenshot writer makes it (24 or 32 bits, rows bottom-up), read into
 // 0xAARRGGBB values, rows top first (alpha 0xFF for 24-bit files).
 struct Bitmap {

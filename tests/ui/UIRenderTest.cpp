@@ -19,6 +19,7 @@
 #include "tests/graphics/GraphicsTestSupport.h"
 #include "tests/graphics/ImageFixtures.h"
 #include "tests/platform/vfw/AviWriter.h"
+#include "tests/support/ProcessServices.h"
 
 namespace gfxtest {
 namespace {
@@ -52,12 +53,7 @@ void InstallShotFont() {
 class UIRenderTest : public GlGraphicsTest {
  protected:
   void TearDown() override {
-    ui::UIManager& manager = ui::GetUIMan();
-    manager.Shutdown();
-    manager.cursor.LoadImage("");
-    manager.cursorTried = false;
-    FontManager::Get().Shutdown();
-    FontManager::Get().defaultFont = nullptr;
+    testenv::ResetEngineServices();
     GlGraphicsTest::TearDown();
   }
 };

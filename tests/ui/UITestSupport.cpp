@@ -15,6 +15,7 @@
 #include "platform/luaplus/LuaObject.h"
 #include "platform/luaplus/LuaState.h"
 #include "tests/graphics/FontFixtures.h"
+#include "tests/support/ProcessServices.h"
 #include "tests/support/TestEnv.h"
 
 namespace uitest {
@@ -86,6 +87,7 @@ size_t Sounds::Count(const std::string& name) const {
 void Sounds::Clear() { mark_ = Backend().Calls().size(); }
 
 void UITest::SetUp() {
+  testenv::ResetEngineServicesKeepingRenderer();
   testenv::WriteFile("scripts/console.lua", "Console = {}\n");
   console::GetConsole().Init("scripts/console.lua");
   ASSERT_TRUE(ui::RegisterUIClasses(console::GetConsole().GetState()));
@@ -96,19 +98,9 @@ void UITest::SetUp() {
 }
 
 void UITest::TearDown() {
-  ui_.Shutdown();
-  ui_.ClearEditWidget();
-  ui_.uiShown = true;
-  ui_.cursorShown = true;
-  ui_.language = ui::UIManager::kDefaultLanguage;
-  ui_.cursor.LoadImage("");  // the next test's renderer loads it again
-  ui_.cursorTried = false;
-  ui::UIText::ReplacementTable().clear();
-  ui::GetSpriteSet().Clear();
-  lang::StrMan::Instance().Clear();
-  FontManager::Get().Shutdown();
-  FontManager::Get().defaultFont = nullptr;
-  console::GetConsole().Shutdown();
+  // The panels, the manager's switches, the fonts, the strings and the console go; the
+  // recording renderer is this fixture's own and stays.
+  testenv::ResetEngineServicesKeepingRenderer();
 }
 
 void UITest::Run(const std::string& chunk) {

@@ -23,9 +23,12 @@ bool IsFolder(const std::string& path) {
 using testenv::ScopedEnv;
 
 TEST(SaveFolder, AppDataIsXdgDataHomeAndTheGameFolderIsMadeBelowIt) {
+  // A data folder of this test's own, where no earlier test made the game's folder.
+  const std::string data = testenv::MakeTempDir("data");
+  ScopedEnv xdgVar("XDG_DATA_HOME", data.c_str());
   char path[MAX_PATH];
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, TRUE));
-  EXPECT_EQ(std::string(path), std::string(getenv("XDG_DATA_HOME")));
+  EXPECT_EQ(std::string(path), data);
 
   // What the engine does with it.
   char saveFolder[MAX_PATH + 16];
