@@ -78,6 +78,8 @@ KivGameState::~KivGameState() {
 }
 
 void KivGameState::RetireBoard() {
+  // What the old board had pressed is no press of the next one.
+  boardPresses_ = 0;
   // A script run from inside the board's tick (the summary waits for the score server
   // while frames go on) may load another level: the board on the stack is kept until the
   // next frame.
@@ -142,6 +144,7 @@ bool KivGameState::OnEnter() {
 
 bool KivGameState::OnExit() {
   FollowPanels();
+  ForgetBoardPresses();
   GameScreen::OnExit();
   KeyboardListener::enabled = false;
   MouseListener::enabled = false;
@@ -246,6 +249,9 @@ void KivGameState::RedressAvatar() {
 bool KivGameState::Tick(float dt) {
   if (boardTicks_ == 0) retired_.clear();
   FollowPanels();
+  // A card or a popup came over the level while a button was held on the board: that
+  // button's release belongs to the card.
+  if (boardPresses_ != 0 && PopupShown()) ForgetBoardPresses();
   KivUITransition::Instance().Tick(dt);
   moveThrottle_.Tick(dt);
   const bool result = GameScreen::Tick(dt);
@@ -380,17 +386,38 @@ void KivGameState::MouseButtonPressed(const input::MouseButton* button, const ma
   }
   if (pauseMode_ != kPlaying || !board_) return;
   if (background::BGScene* scene = BoardScene()) scene->MouseButtonPressed(static_cast<int>(button->id), *position);
-  if (!SceneEditorActive()) board_->MouseButtonPressed(button->id, *position);
+  // A press on a card, a popup or a button of the display is theirs: the board under it
+  // neither starts a chain there nor waits for its release.
+  if (SceneEditorActive() || PanelTakesPress(*position)) return;
+  board_->MouseButtonPressed(button->id, *position);
+  if (button->id < 32) boardPresses_ |= 1u << button->id;
 }
 
 void KivGameState::MouseButtonReleased(const input::MouseButton* button, const math::Vec2* position) {
   if (!button || !position || pauseMode_ != kPlaying || !board_) return;
+  const uint32_t bit = button->id < 32 ? 1u << button->id : 0u;
   KivHelp& help = KivHelp::Instance();
   if (help.ShowsHint()) {
+    // The open tip takes the click; a chain begun under it goes with it.
     if (button->id == 0) help.CloseHint();
+    ForgetBoardPresses();
     return;
   }
+  // Only the release of a press the board had: the release of a click on a card that
+  // has just let the level play again is the card's.
+  if ((boardPresses_ & bit) == 0) return;
+  boardPresses_ &= ~bit;
   if (!SceneEditorActive()) board_->MouseButtonReleased(button->id, *position);
+}
+
+bool KivGameState::PanelTakesPress(const math::Vec2& point) const {
+  const ui::UIManager* manager = ui::UIManager::Existing();
+  return manager && manager->IsMouseBlocked(point);
+}
+
+void KivGameState::ForgetBoardPresses() {
+  if ((boardPresses_ & (1u << KivWell::kLeftButton)) != 0 && board_) board_->DropChain();
+  boardPresses_ = 0;
 }
 
 void KivGameState::MouseButtonDown(const input::MouseButton* button, const math::Vec2* position) {
@@ -430,6 +457,9 @@ void KivGameState::KeyDown(const input::KeyEvent* event) {
 // --- Pause and flash help ---
 
 void KivGameState::ApplyPause() {
+  // A button held on the board when the level pauses or plays again is let go: its
+  // release comes over the pause card, or from the click that closed it.
+  ForgetBoardPresses();
   KivUITransition& transition = KivUITransition::Instance();
   const bool helpVisible = helpPanel_ && helpPanel_->visible;
   switch (pauseMode_) {

@@ -134,6 +134,11 @@ class KivGameState : public GameScreen, public input::KeyboardListener {
   // Lets the board go: at once, or at the next frame while its tick is on the stack.
   void RetireBoard();
   bool SceneEditorActive() const;
+  // A press at the point goes to a panel, not to the board: a card over the level covers
+  // it, or a widget there takes clicks (a button of the display, say).
+  bool PanelTakesPress(const math::Vec2& point) const;
+  // The board forgets the presses it had; a chain they hold is dropped, not resolved.
+  void ForgetBoardPresses();
   background::BGScene* BoardScene() const;
   void DrawFrame();
   // Replaces the heroine's copy in the display by a new one, fitted to its place.
@@ -146,6 +151,11 @@ class KivGameState : public GameScreen, public input::KeyboardListener {
   // Boards let go while their tick was running, deleted at the next frame.
   std::vector<std::unique_ptr<KivWell>> retired_;
   int32_t boardTicks_ = 0;
+  // The buttons (one bit each) whose press the board had while the level was playing:
+  // only their releases go to the board. The release of a click whose press went to a
+  // card comes when the level plays again, and it must not cast an armed spell or end a
+  // held chain.
+  uint32_t boardPresses_ = 0;
   CountdownTimer moveThrottle_;
   ui::PanelHandle pausePanel_{"pause"};
   ui::PanelHandle helpPanel_{"help_flash"};

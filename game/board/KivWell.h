@@ -151,6 +151,9 @@ class KivWell : public well::GameWell {
   void MouseButtonReleased(uint32_t button, const math::Vec2& position);
   void MouseButtonDown(uint32_t button, const math::Vec2& position);
   void MouseWheel(int32_t delta, const math::Vec2& position);
+  // Lets go of the chain the pointer holds without resolving it: its blocks are no longer
+  // selected. For a press whose release will not come here (a card came in between).
+  void DropChain();
   // Fills every tiled cell that holds no block.
   void FillTiledCells();
   // Creates the in-level display, or shows its panel again.

@@ -43,6 +43,18 @@ void KivWell::ForgetChain() {
   chain_.clear();
 }
 
+void KivWell::DropChain() {
+  buttonHeld_ = false;
+  UnselectChain();
+  if (hovered_ && !hovered_->IsDying()) hovered_->Unselect();
+  ForgetChain();
+  // An armed match spell shows its own chain's preview.
+  if (!spellBrush_) {
+    previewScore_ = 0;
+    previewLength_ = 0;
+  }
+}
+
 void KivWell::MouseButtonReleased(uint32_t button, const math::Vec2& position) {
   if (editor_) return;
   if (spellBrush_) {

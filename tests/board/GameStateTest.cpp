@@ -1,10 +1,11 @@
 // The level state: loading a level, pause and the flash help, the zen break, how often
-// pointer moves reach the board, the scene editor's key, the end of a level and the texts
-// it hands to scripts.
+// pointer moves reach the board, which clicks reach it, the scene editor's key, the end of
+// a level and the texts it hands to scripts.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -38,6 +39,7 @@
 #include "game/shell/KivMenuScreen.h"
 #include "game/shell/KivVars.h"
 #include "game/shell/Shell.h"
+#include "platform/win32/ScriptedEventSource.h"
 #include "tests/board/BoardTestSupport.h"
 #include "tests/board/LevelPlayer.h"
 #include "tests/support/TestEnv.h"
@@ -387,6 +389,198 @@ TEST_F(GameStateTest, ACardOrPopupOverTheLevelIsAnyPanelShownBesideTheDisplay) {
   EXPECT_FALSE(state_->DisplayShown()) << "a display dropped under the state is not followed";
 }
 
+// --- Clicks through the mouse device ---
+
+// Clicks as the game gets them: the mouse device hands each event to the user interface
+// first (the game makes it before its states) and then to the level state. The level's
+// display has a spell bar that arms the fireball and a Pause button; the pause card and a
+// popup that comes over the level without pausing it cover the screen and take every click.
+class LevelClickTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    input::Mouse* mouse = input::GetDevices().mouse;
+    ASSERT_NE(mouse, nullptr);
+    mouse->RemoveListener(state_);
+    mouse->AddListener(&ui_);
+    mouse->AddListener(state_);
+    input::g_cursorPosition = math::Vec2(0.5f, 0.99f);
+    Run("Reports = '' function SpellTriggered(name, ok) Reports = Reports .. name .. '=' .. tostring(ok) .. ';' end");
+
+    display_ = Make(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    display_->SetName("in_game");
+    spellBar_ = Button(display_, math::Vec2(0.9f, 0.1f), "GetGame():TriggerSpell(2, 0)");
+    pauseButton_ = Button(display_, math::Vec2(0.9f, 0.9f), "GetGame():Pause(true)");
+    ui::UIWidget* pause = Panel("pause");
+    Cover(pause);
+    resume_ = Button(pause, math::Vec2(0.45f, 0.95f), "GetGame():Pause(false)");
+    popup_ = Make(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    popup_->SetName("trophy_card");
+    Cover(popup_);
+    popupClose_ = Button(popup_, math::Vec2(0.05f, 0.95f), "GetUIMan():GetPanel('trophy_card'):SetIsVisible(false)");
+
+    state_->LoadLevel("first");
+    board_ = state_->GetBoard();
+    ASSERT_NE(board_, nullptr);
+    state_->OnEnter();
+    for (ui::UIWidget* panel : ui::GetUIMan().GetPanels()) panel->SetIsVisible(panel == display_);
+    // A square of flowers of one colour and a row of another.
+    for (int x = 3; x <= 7; ++x) {
+      for (int y = 3; y <= 7; ++y) Flower(x, y, 1);
+    }
+    for (int x = 9; x <= 11; ++x) Flower(x, 9, 2);
+    Frames(30);
+  }
+  void TearDown() override {
+    if (input::Mouse* mouse = input::GetDevices().mouse) mouse->RemoveListener(&ui_);
+    GameStateTest::TearDown();
+  }
+
+  ui::UIWidget* Button(ui::UIWidget* parent, const math::Vec2& at, const std::string& script) {
+    ui::UIWidget* button = Make(at, math::Vec2(0.04f, 0.04f), parent);
+    button->SetOffImage("img/button.png");
+    button->SetEventHandler(ui::UIWidget::EV_ReleaseLMB, script);
+    return button;
+  }
+  // A card that covers the screen, dims it and takes every click.
+  static void Cover(ui::UIWidget* card) {
+    card->SetOffImage("img/dim.png");
+    card->SetBlockAllEvents(true);
+  }
+  void Flower(int x, int y, int colour) {
+    if (std::find(flowers_.begin(), flowers_.end(), std::make_pair(x, y)) == flowers_.end()) flowers_.emplace_back(x, y);
+    board_->AddBlock(board_->CreateBlock("flower", FlowerColorName(colour), x, y, 1, 1), x, y, 0.0f);
+    board_->RebuildCells();
+  }
+  math::Vec2 Cell(int x, int y) const { return board_->CellToScreen(x, y) + board_->GetCellSize() * 0.5f; }
+  static math::Vec2 CentreOf(const ui::UIWidget* widget) { return widget->GetPosition() + widget->GetSize() * 0.5f; }
+
+  // Frames of 0.02 s: the mouse device reads what the player did, then the level ticks.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.AdvanceSeconds(0.02f);
+      timer_->Update();
+      FrameTimer::Instance().Update();
+      time_ += 0.02f;
+      input::GetDevices().Update(false, 0.02f, time_);
+      state_->Tick(0.02f);
+    }
+  }
+  // The pointer goes there and rests long enough for the board to see it.
+  void PointerTo(const math::Vec2& at) {
+    input::g_cursorPosition = at;
+    Frames(4);
+  }
+  void Button(uint8_t button, bool down) {
+    input_.Button(button, down);
+    Frames(1);
+  }
+  void Click(const math::Vec2& at, uint8_t button = 0) {
+    PointerTo(at);
+    Button(button, true);
+    Button(button, false);
+    Frames(2);
+  }
+  // Flowers put on the board and no longer there in play: dying, or swept off.
+  int Cleared() const {
+    int cleared = 0;
+    for (const auto& [x, y] : flowers_) {
+      const KivBlock* block = board_->GetKivBlock(x, y);
+      cleared += !block || block->IsDying();
+    }
+    return cleared;
+  }
+
+  plat::ScriptedEventSource input_;
+  float time_ = 10.0f;
+  std::vector<std::pair<int, int>> flowers_;
+  KivWell* board_ = nullptr;
+  ui::UIWidget* display_ = nullptr;
+  ui::UIWidget* spellBar_ = nullptr;
+  ui::UIWidget* pauseButton_ = nullptr;
+  ui::UIWidget* resume_ = nullptr;
+  ui::UIWidget* popup_ = nullptr;
+  ui::UIWidget* popupClose_ = nullptr;
+};
+
+TEST_F(LevelClickTest, AClickThatClosesACardLeavesAnArmedSpellArmedAndTheNextClickOnTheBoardCastsIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<math::Vec2()> closingClick;
+    uint8_t castButton;
+  };
+  const Case cases[] = {
+      {"the pause card's Resume", [&] { Click(CentreOf(pauseButton_)); }, [&] { return CentreOf(resume_); }, 0},
+      {"a popup over the level", [&] { popup_->SetIsVisible(true); }, [&] { return CentreOf(popupClose_); }, 1},
+      // The open tip takes the first click, wherever it lands.
+      {"an open tip", [&] { KivHelp::Instance().ShowHint(23, Cell(1, 1), Cell(2, 2)); }, [&] { return Cell(5, 5); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("Reports = ''");
+    // The click on the full bar arms the spell and does not cast it.
+    PointerTo(Cell(5, 5));
+    Click(CentreOf(spellBar_));
+    Frames(10);
+    ASSERT_NE(board_->GetSpellBrush(), nullptr);
+
+    PointerTo(Cell(5, 5));
+    c.open();
+    Frames(100);  // a tip takes no click before it has shown a while
+    Click(c.closingClick());
+    Frames(50);
+    EXPECT_FALSE(state_->IsPaused());
+    EXPECT_FALSE(popup_->GetIsVisible());
+    EXPECT_FALSE(KivHelp::Instance().ShowsHint());
+    EXPECT_NE(board_->GetSpellBrush(), nullptr) << "the spell went off";
+    EXPECT_EQ(Cleared(), 0);
+    EXPECT_EQ(Global("Reports"), "");
+
+    Click(Cell(5, 5), c.castButton);
+    EXPECT_EQ(board_->GetSpellBrush(), nullptr) << "the click on the board did not cast the spell";
+    EXPECT_GT(Cleared(), 0);
+    EXPECT_EQ(Global("Reports"), "fireball=true;");
+    // The square fills again for the next case.
+    Frames(150);
+    for (int x = 3; x <= 7; ++x) {
+      for (int y = 3; y <= 7; ++y) {
+        if (!board_->GetKivBlock(x, y)) Flower(x, y, 1);
+      }
+    }
+    Frames(30);
+  }
+}
+
+TEST_F(LevelClickTest, AChainHeldWhenTheLevelPausesIsDroppedAndNeverResolvedByTheClickThatResumes) {
+  // The player holds a chain of three when the pause comes (Escape's question pauses the
+  // level, as does the window losing the keyboard), lets go over the card and clicks
+  // Resume.
+  PointerTo(Cell(9, 9));
+  Button(0, true);
+  PointerTo(Cell(10, 9));
+  PointerTo(Cell(11, 9));
+  ASSERT_EQ(board_->GetChain().size(), 3u);
+  state_->Pause(true);
+  Button(0, false);
+  Click(CentreOf(resume_));
+  ASSERT_FALSE(state_->IsPaused());
+  EXPECT_EQ(Cleared(), 0) << "the chain was resolved";
+  EXPECT_EQ(board_->GetScore(), 0);
+  EXPECT_TRUE(board_->GetChain().empty());
+  for (int x = 9; x <= 11; ++x) EXPECT_NE(board_->GetKivBlock(x, 9)->state, well::kBlockSelected) << x;
+
+  // The board takes the next chain as ever.
+  PointerTo(Cell(9, 9));
+  Button(0, true);
+  PointerTo(Cell(10, 9));
+  PointerTo(Cell(11, 9));
+  Button(0, false);
+  EXPECT_EQ(Cleared(), 3);
+  EXPECT_GT(board_->GetScore(), 0);
+}
+
 // --- A level played through ---
 
 // Plays levels through the level state with the tests' level player: it finds a chain of
@@ -484,7 +678,9 @@ class LevelReplayTest : public GameStateTest {
           StateFrames(1, kFrame);
           clock.Update();
         }
+        // The player clicks the board: the spell goes off at the release.
         PointerTo(*board, chain.front().first, chain.front().second, false);
+        state_->MouseButtonPressed(&left, &input::GetDevices().mouse->position);
         state_->MouseButtonReleased(&left, &input::GetDevices().mouse->position);
         if (!board->GetSpellBrush()) ++result.spells;
         ++result.moves;
