@@ -329,6 +329,8 @@ Strings =
    QUIT_QUESTION = "Quit the game?",
    -- The pause card's Map asks before the level is left.
    LEAVE_LEVEL_QUESTION = "Leave the level? Its progress is lost.",
+   -- The display's "Start again" asks before the level starts again.
+   RESTART_LEVEL_QUESTION = "Start the level again? Its progress is lost.",
    HELP_MOVIES_OFF = "Drag a chain of three or more matching flowers to clear them. Fill a spell's bar, click the spell and then the board to cast it. The help movies are switched off in the settings.",
    WEEKDAY_MONDAY = "Mo",
    WEEKDAY_TUESDAY = "Tu",

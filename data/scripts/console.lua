@@ -281,13 +281,25 @@ function LevelMapScript()
    return "MapAsia()"
 end
 
--- The pause card's Map asks first, as leaving loses the level's score and progress. "Yes"
--- leaves for the map the level was opened from; "No" returns to the level with its clock
--- where it stood. Without the question's panel the level stays.
-function AskLeaveLevel()
-   if not AskQuestion("LEAVE_LEVEL_QUESTION", nil, "LeaveLevelForMap()", "ResumeLevel()") then
+-- Asks before the level's score and progress are dropped: "Yes" runs yesScript, "No"
+-- returns to the level with its clock where it stood. Without the question's panel the
+-- level stays.
+local function AskBeforeDroppingLevel(key, yesScript)
+   if not AskQuestion(key, nil, yesScript, "ResumeLevel()") then
       LOG("No question panel to ask with: the level stays")
    end
+end
+
+-- The pause card's Map: "Yes" leaves for the map the level was opened from.
+function AskLeaveLevel()
+   AskBeforeDroppingLevel("LEAVE_LEVEL_QUESTION", "LeaveLevelForMap()")
+end
+
+-- The display's "Start again", one click away from the board: "Yes" starts the level
+-- again from its first board. (The pause card's own "Start again" is a second click
+-- already, and does not ask.)
+function AskRestartLevel()
+   AskBeforeDroppingLevel("RESTART_LEVEL_QUESTION", "GetGame():StartLevelReplaying()")
 end
 
 function LeaveLevelForMap()

@@ -2,7 +2,8 @@
 // it over stand-ins for the engine's objects: the story's map opens its levels one after
 // the other and keeps them in the profile, a won level leads back to the map, the end of
 // each region tells a chapter, the last chapter ends the story, free play opens after it,
-// the pause card's Map asks before a level is left, and each level's scene is there.
+// the pause card's Map and the display's Start again ask before a level's progress is
+// dropped, and each level's scene is there.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ const char* const kStandIns = R"(
     SetSpellCost = function() end, StartLevelOpening = function() end,
     FinishLevelOpening = function() end, SetTooltip = function() end,
     StartLevelReturnToMap = function(self, script) Note("ReturnToMap", script) load(script)() end,
+    StartLevelReplaying = function() Note("Replay") end,
     Pause = function(self, on) Note("Pause", on) Paused = on end,
     IsPaused = function() return Paused end,
   }
@@ -288,6 +290,26 @@ TEST_F(ProgressTest, ThePauseCardsMapAsksBeforeTheLevelIsLeftForTheMapItCameFrom
     EXPECT_EQ(Calls(), std::string(free) == "true" ? "Pause false\nReturnToMap MapZen()\nGoState map_zen"
                                                     : "Pause false\nReturnToMap MapAsia()\nGoState map_asia");
   }
+}
+
+TEST_F(ProgressTest, TheDisplaysStartAgainAsksBeforeTheLevelStartsAgain) {
+  const std::string click = Click("ui/in_game.ui", "PuzzleReset");
+  // The level plays: the question pauses it while it shows.
+  Do("PlayLevel('puzzle') Paused = false CallList()");
+  Do(click);
+  EXPECT_EQ(Calls(), "Pause true");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "true");
+  EXPECT_EQ(Value("Widgets['question_dlg/question_txt'].text"), "RESTART_LEVEL_QUESTION");
+  // "No": the level goes on as it was.
+  Do("AnswerQuestion(false)");
+  EXPECT_EQ(Calls().find("Replay"), std::string::npos);
+  EXPECT_EQ(Value("Paused"), "false");
+  EXPECT_EQ(Value("Widgets['question_dlg/'].visible"), "false");
+  // "Yes": the level plays again and starts again.
+  Do(click);
+  Do("AnswerQuestion(true)");
+  EXPECT_EQ(Calls(), "Pause true\nPause false\nReplay");
+  EXPECT_EQ(Value("Paused"), "false");
 }
 
 TEST_F(ProgressTest, EachLevelsSpellCostsAndSceneComeFromItsRow) {

@@ -363,8 +363,9 @@ TEST_F(TextFitTest, EveryTextThePanelsShowFitsItsBox) {
   for (const char* key : {"CONNECTION_FAIL", "NO_MOVES_LEFT", "PROFILE_NEEDED", "PROFILE_NAME_NEEDED"}) {
     prompts.push_back(key);
   }
-  // The questions: quitting, leaving a level, and deleting a profile by its name.
-  std::vector<std::string> questions = {"QUIT_QUESTION", "LEAVE_LEVEL_QUESTION"};
+  // The questions: quitting, leaving a level, starting it again, and deleting a profile
+  // by its name.
+  std::vector<std::string> questions = {"QUIT_QUESTION", "LEAVE_LEVEL_QUESTION", "RESTART_LEVEL_QUESTION"};
   for (const std::string& name : names) {
     std::string question = Translated("DELETE_PROFILE_QUESTION");
     const size_t at = question.find("%s");
