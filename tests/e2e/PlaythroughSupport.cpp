@@ -213,6 +213,11 @@ bool Driver::Key(uint8_t scanCode) {
   return Frames(1);
 }
 
+bool Driver::Focus(bool active) {
+  source_.Activate(GameWindow(), active);
+  return Frames(1);
+}
+
 uint8_t Driver::ScanCodeOf(char letter) {
   static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};

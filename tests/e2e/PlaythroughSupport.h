@@ -85,6 +85,9 @@ class Driver {
   bool Press(bool down);
   bool ClickAt(float x, float y);
   bool Key(uint8_t scanCode);
+  // The game's window loses or gets the keyboard, as when the player switches to another
+  // window and back.
+  bool Focus(bool active);
   // The key of a lower-case letter (a DirectInput scan code); 0 for any other character.
   static uint8_t ScanCodeOf(char letter);
   // Types the letters one key at a time; false at a character without a key or when the

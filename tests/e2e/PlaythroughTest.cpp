@@ -9,13 +9,16 @@
 //     profile is made by typing its name and home town, then the story's first chapter
 //     and from it the story's map;
 //   "garden": no tooltip under its introduction card, the display's tooltip once "Play"
-//     has started the level; the pause card's help with its movies; Escape asks whether
-//     to quit, the level's clock standing meanwhile, and "No" lets it run on from where it
-//     stood; the pause card's Map asks whether to leave the level, and "No" returns to it
-//     the same way; then the clock runs out while the player waits (the pause card comes
-//     over the tip the clock gives half way), the summary says the level was lost, the
-//     level starts again;
-//   "garden" won with a spell cast, "puzzle" cleared, "bigset" won, each summary counted
+//     has started the level; the pause card's help with its movies; a chain held when the
+//     window loses the keyboard is dropped, and the click on the pause card's Resume does
+//     not clear it; Escape asks whether to quit, the level's clock standing meanwhile, and
+//     "No" lets it run on from where it stood; the pause card's Map asks whether to leave
+//     the level, and "No" returns to it the same way; then the clock runs out while the
+//     player waits (the pause card comes over the tip the clock gives half way), the
+//     summary says the level was lost, the level starts again;
+//   "garden" won with a spell cast (armed, it stays armed through the pause card's Resume
+//     and "No" to Escape's question), "puzzle" cleared (its display's "Start again" asks
+//     first, and "No" keeps the level as it was), "bigset" won, each summary counted
 //     up with its online rows filled (a click on puzzle's shows its results at once, and
 //     the next goes on); a piece bought in the fashion popup after the first,
 //     which she then wears in the studio; after each won level the game comes back to the
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -64,6 +68,7 @@
 #include "engine/ui/UIProgress.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/well/HelpPopup.h"
+#include "game/board/KivBlock.h"
 #include "game/board/KivEndPopup.h"
 #include "game/board/KivGameState.h"
 #include "game/board/KivGoal.h"
@@ -274,6 +279,7 @@ class Player {
     ASSERT_TRUE(DismissPopups(200));
     ASSERT_NO_FATAL_FAILURE(CheckFlowerShown());
     ASSERT_NO_FATAL_FAILURE(WatchHelp());
+    ASSERT_NO_FATAL_FAILURE(HoldAChainWhileTheWindowGoes());
     ASSERT_NO_FATAL_FAILURE(EscapeAndStay());
     ASSERT_NO_FATAL_FAILURE(AskToLeaveAndStay());
 
@@ -498,6 +504,9 @@ class Player {
       KivGameState* game = Game();
       ASSERT_TRUE(driver_.Until([&] { return Driver::Settled("game") && !game->IsAnimating(); }, 2000));
       ASSERT_EQ(game->GetLevelName(), level);
+      if (level == "puzzle") {
+        ASSERT_NO_FATAL_FAILURE(AskToStartAgainAndStay());
+      }
       LevelResult result;
       ASSERT_NO_FATAL_FAILURE(PlayLevel(true, level == "garden", result));
       EXPECT_TRUE(result.won);
@@ -631,6 +640,7 @@ class Player {
         EXPECT_GT(Brightest(ready.At(int(bx), int(by))), 200) << std::hex << ready.At(int(bx), int(by));
         const int32_t zen = game->GetZen(1);
         ASSERT_TRUE(driver_.Click("in_game", "specials_001"));
+        ASSERT_NO_FATAL_FAILURE(KeepTheSpellThroughCards(*board, chain.front(), zen));
         Driver::CellCentre(*board, chain.front(), x, y);
         ASSERT_TRUE(driver_.ClickAt(x, y));
 
@@ -639,13 +649,7 @@ class Player {
         ++result.moves;
         continue;
       }
-      Driver::CellCentre(*board, chain.front(), x, y);
-      ASSERT_TRUE(driver_.PointerTo(x, y));
-      ASSERT_TRUE(driver_.Press(true));
-      for (const auto& cell : chain) {
-        Driver::CellCentre(*board, cell, x, y);
-        ASSERT_TRUE(driver_.PointerTo(x, y));
-      }
+      ASSERT_NO_FATAL_FAILURE(HoldChain(*board, chain));
       ASSERT_TRUE(driver_.Press(false));
       ++result.moves;
     }
@@ -658,6 +662,145 @@ class Player {
             << result.moves << " spells " << result.spells << " slot " << result.slot << "" << std::endl;
     report_ << "zen " << result.name << " " << maxZen << " bar " << SpellReady(1) << "" << std::endl;
     results_.push_back(result);
+  }
+
+  // The player presses on the chain's first flower and drags over the rest, holding the
+  // button.
+  void HoldChain(KivWell& board, const std::vector<std::pair<int, int>>& chain) {
+    float x = 0.0f;
+    float y = 0.0f;
+    Driver::CellCentre(board, chain.front(), x, y);
+    ASSERT_TRUE(driver_.PointerTo(x, y));
+    ASSERT_TRUE(driver_.Press(true));
+    for (const auto& cell : chain) {
+      Driver::CellCentre(board, cell, x, y);
+      ASSERT_TRUE(driver_.PointerTo(x, y));
+    }
+  }
+
+  // The blocks in play, by cell.
+  static std::map<std::pair<int, int>, KivBlock*> BlocksOf(KivWell& board) {
+    std::map<std::pair<int, int>, KivBlock*> blocks;
+    for (int x = 0; x < KivWell::kGridWidth; ++x) {
+      for (int y = 0; y < KivWell::kGridHeight; ++y) {
+        KivBlock* block = board.GetKivBlock(x, y);
+        if (block && !block->IsDying()) blocks[{x, y}] = block;
+      }
+    }
+    return blocks;
+  }
+  // Every block of `before` is still in its cell and in play: no spell or chain took any.
+  static void ExpectStillStanding(KivWell& board, const std::map<std::pair<int, int>, KivBlock*>& before) {
+    const std::map<std::pair<int, int>, KivBlock*> now = BlocksOf(board);
+    for (const auto& [cell, block] : before) {
+      const auto it = now.find(cell);
+      EXPECT_TRUE(it != now.end() && it->second == block) << "cell " << cell.first << "," << cell.second;
+    }
+  }
+
+  // A chain held when the window loses the keyboard: the level pauses under the pause
+  // card, the player lets go elsewhere, comes back and clicks Resume. The chain is dropped,
+  // never cleared by that click.
+  void HoldAChainWhileTheWindowGoes() {
+    KivGameState* game = Game();
+    KivWell* board = game->GetBoard();
+    ASSERT_NE(board, nullptr);
+    std::vector<std::pair<int, int>> chain;
+    ASSERT_TRUE(driver_.Until([&] { return !board->IsChanging() && !(chain = boardtest::FindChain(*board)).empty(); },
+                              500));
+    const int32_t score = board->GetScore();
+    const auto blocks = BlocksOf(*board);
+    ASSERT_NO_FATAL_FAILURE(HoldChain(*board, chain));
+    // (The board sees a move at most every 0.05 s: the last cell may come only with the
+    // release.)
+    ASSERT_GE(board->GetChain().size(), 3u);
+    ASSERT_TRUE(driver_.Focus(false));
+    ASSERT_TRUE(driver_.Press(false));
+    ASSERT_TRUE(driver_.Frames(10));
+    ASSERT_TRUE(game->IsPaused()) << "the level plays on without the keyboard";
+    ASSERT_TRUE(driver_.Focus(true));
+    ASSERT_TRUE(driver_.Frames(20));
+    ASSERT_TRUE(driver_.Click("pause", "pause_resume"));
+    ASSERT_TRUE(driver_.Until([&] { return !game->IsPaused(); }, 100));
+    ASSERT_TRUE(driver_.Frames(5));
+    EXPECT_EQ(board->GetScore(), score) << "the click on Resume cleared the held chain";
+    EXPECT_TRUE(board->GetChain().empty());
+    ExpectStillStanding(*board, blocks);
+  }
+
+  // An armed spell stays armed through the cards over the level, wherever the pointer
+  // stood over the board as each came: neither the pause card's Resume nor "No" to
+  // Escape's question casts it, and its charge stays whole.
+  void KeepTheSpellThroughCards(KivWell& board, const std::pair<int, int>& cell, int32_t zen) {
+    KivGameState* game = Game();
+    ASSERT_NE(board.GetSpellBrush(), nullptr) << "the click on the full bar armed no spell";
+    float x = 0.0f;
+    float y = 0.0f;
+    Driver::CellCentre(board, cell, x, y);
+    const auto blocks = BlocksOf(board);
+    const auto closeCard = [&](const char* card) {
+      SCOPED_TRACE(card);
+      ASSERT_TRUE(driver_.Until([&] { return !game->IsPaused(); }, 100));
+      ASSERT_TRUE(driver_.Frames(5));
+      EXPECT_NE(board.GetSpellBrush(), nullptr) << "the click that closed the card cast the spell";
+      EXPECT_EQ(game->GetZen(1), zen);
+      ExpectStillStanding(board, blocks);
+    };
+    ASSERT_TRUE(driver_.PointerTo(x, y));
+    ASSERT_TRUE(driver_.Frames(3));
+    ASSERT_TRUE(driver_.Click("in_game", "btn_pause"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("pause", "pause_resume"); }, 200));
+    ASSERT_TRUE(driver_.Click("pause", "pause_resume"));
+    ASSERT_NO_FATAL_FAILURE(closeCard("Resume"));
+
+    ASSERT_TRUE(driver_.PointerTo(x, y));
+    ASSERT_TRUE(driver_.Frames(3));
+    ASSERT_TRUE(driver_.Key(DIK_ESCAPE));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("question_dlg", "question_no"); }, 50));
+    ASSERT_TRUE(driver_.Click("question_dlg", "question_no"));
+    ASSERT_NO_FATAL_FAILURE(closeCard("No to the quit question"));
+  }
+
+  // In a puzzle level the display's "Start again" asks first, and "No" returns to the
+  // level as it was: the same board with its blocks and its score.
+  void AskToStartAgainAndStay() {
+    KivGameState* game = Game();
+    ASSERT_TRUE(driver_.Until([&] { return !game->IsAnimating() && game->GetBoard(); }, 1000));
+    ASSERT_TRUE(DismissPopups(200));
+    KivWell* board = game->GetBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(Driver::Shown("in_game", "PuzzleReset"));
+    // The player clears a chain first: the level has a score to lose.
+    std::vector<std::pair<int, int>> chain;
+    ASSERT_TRUE(driver_.Until(
+        [&] {
+          return !board->IsTransitionRunning() && !board->IsChanging() &&
+                 !(chain = boardtest::FindChain(*board)).empty();
+        },
+        500));
+    ASSERT_TRUE(DismissPopups(200));
+    ASSERT_NO_FATAL_FAILURE(HoldChain(*board, chain));
+    ASSERT_TRUE(driver_.Press(false));
+    ASSERT_TRUE(driver_.Until([&] { return !board->IsChanging(); }, 500));
+    ASSERT_TRUE(DismissPopups(200));
+    const int32_t score = board->GetScore();
+    ASSERT_GT(score, 0) << Describe(board) << ", chain of " << chain.size();
+    const auto blocks = BlocksOf(*board);
+
+    ASSERT_TRUE(driver_.Click("in_game", "PuzzleReset"));
+    ASSERT_TRUE(driver_.Until([] { return Driver::Shown("question_dlg", "question_no"); }, 50));
+    EXPECT_EQ(Driver::TextOf("question_dlg", "question_txt"), "Start the level again? Its progress is lost.");
+    EXPECT_TRUE(game->IsPaused());
+    ASSERT_TRUE(driver_.Frames(20));
+    EXPECT_EQ(game->GetBoard(), board) << "the level started again before the answer";
+    ASSERT_TRUE(driver_.Click("question_dlg", "question_no"));
+    ASSERT_TRUE(driver_.Frames(20));
+    EXPECT_FALSE(Driver::Shown("question_dlg", "question_dlg"));
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(Driver::Settled("game"));
+    EXPECT_EQ(game->GetBoard(), board) << "the level started again";
+    EXPECT_EQ(board->GetScore(), score);
+    ExpectStillStanding(*board, blocks);
   }
 
   // The summary counts its values up one after the other; once it is complete the
