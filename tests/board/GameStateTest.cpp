@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -409,15 +409,15 @@ class LevelClickTest : public GameStateTest {
 
     display_ = Make(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
     display_->SetName("in_game");
-    spellBar_ = Button(display_, math::Vec2(0.9f, 0.1f), "GetGame():TriggerSpell(2, 0)");
-    pauseButton_ = Button(display_, math::Vec2(0.9f, 0.9f), "GetGame():Pause(true)");
+    spellBar_ = MakeButton(display_, math::Vec2(0.9f, 0.1f), "GetGame():TriggerSpell(2, 0)");
+    pauseButton_ = MakeButton(display_, math::Vec2(0.9f, 0.9f), "GetGame():Pause(true)");
     ui::UIWidget* pause = Panel("pause");
     Cover(pause);
-    resume_ = Button(pause, math::Vec2(0.45f, 0.95f), "GetGame():Pause(false)");
+    resume_ = MakeButton(pause, math::Vec2(0.45f, 0.95f), "GetGame():Pause(false)");
     popup_ = Make(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
     popup_->SetName("trophy_card");
     Cover(popup_);
-    popupClose_ = Button(popup_, math::Vec2(0.05f, 0.95f), "GetUIMan():GetPanel('trophy_card'):SetIsVisible(false)");
+    popupClose_ = MakeButton(popup_, math::Vec2(0.05f, 0.95f), "GetUIMan():GetPanel('trophy_card'):SetIsVisible(false)");
 
     state_->LoadLevel("first");
     board_ = state_->GetBoard();
@@ -436,7 +436,7 @@ class LevelClickTest : public GameStateTest {
     GameStateTest::TearDown();
   }
 
-  ui::UIWidget* Button(ui::UIWidget* parent, const math::Vec2& at, const std::string& script) {
+  ui::UIWidget* MakeButton(ui::UIWidget* parent, const math::Vec2& at, const std::string& script) {
     ui::UIWidget* button = Make(at, math::Vec2(0.04f, 0.04f), parent);
     button->SetOffImage("img/button.png");
     button->SetEventHandler(ui::UIWidget::EV_ReleaseLMB, script);
