@@ -390,12 +390,12 @@ void KivGameState::MouseButtonPressed(const input::MouseButton* button, const ma
   // neither starts a chain there nor waits for its release.
   if (SceneEditorActive() || PanelTakesPress(*position)) return;
   board_->MouseButtonPressed(button->id, *position);
-  if (button->id < 32) boardPresses_ |= 1u << button->id;
+  boardPresses_ |= PressBit(button->id);
 }
 
 void KivGameState::MouseButtonReleased(const input::MouseButton* button, const math::Vec2* position) {
   if (!button || !position || pauseMode_ != kPlaying || !board_) return;
-  const uint32_t bit = button->id < 32 ? 1u << button->id : 0u;
+  const uint32_t bit = PressBit(button->id);
   KivHelp& help = KivHelp::Instance();
   if (help.ShowsHint()) {
     // The open tip takes the click; a chain begun under it goes with it.
@@ -416,7 +416,7 @@ bool KivGameState::PanelTakesPress(const math::Vec2& point) const {
 }
 
 void KivGameState::ForgetBoardPresses() {
-  if ((boardPresses_ & (1u << KivWell::kLeftButton)) != 0 && board_) board_->DropChain();
+  if ((boardPresses_ & PressBit(KivWell::kLeftButton)) != 0 && board_) board_->DropChain();
   boardPresses_ = 0;
 }
 

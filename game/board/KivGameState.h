@@ -139,6 +139,8 @@ class KivGameState : public GameScreen, public input::KeyboardListener {
   bool PanelTakesPress(const math::Vec2& point) const;
   // The board forgets the presses it had; a chain they hold is dropped, not resolved.
   void ForgetBoardPresses();
+  // A button's bit in boardPresses_ (none for an id beyond them).
+  static uint32_t PressBit(uint32_t button) { return button < 32 ? 1u << button : 0u; }
   background::BGScene* BoardScene() const;
   void DrawFrame();
   // Replaces the heroine's copy in the display by a new one, fitted to its place.

@@ -678,6 +678,15 @@ class Player {
     }
   }
 
+  // Waits until the board is in and still and the level player finds a chain on it.
+  void WaitForChain(KivWell& board, std::vector<std::pair<int, int>>& chain) {
+    ASSERT_TRUE(driver_.Until(
+        [&] {
+          return !board.IsTransitionRunning() && !board.IsChanging() && !(chain = boardtest::FindChain(board)).empty();
+        },
+        500));
+  }
+
   // The blocks in play, by cell.
   static std::map<std::pair<int, int>, KivBlock*> BlocksOf(KivWell& board) {
     std::map<std::pair<int, int>, KivBlock*> blocks;
@@ -706,8 +715,7 @@ class Player {
     KivWell* board = game->GetBoard();
     ASSERT_NE(board, nullptr);
     std::vector<std::pair<int, int>> chain;
-    ASSERT_TRUE(driver_.Until([&] { return !board->IsChanging() && !(chain = boardtest::FindChain(*board)).empty(); },
-                              500));
+    ASSERT_NO_FATAL_FAILURE(WaitForChain(*board, chain));
     const int32_t score = board->GetScore();
     const auto blocks = BlocksOf(*board);
     ASSERT_NO_FATAL_FAILURE(HoldChain(*board, chain));
@@ -772,12 +780,7 @@ class Player {
     ASSERT_TRUE(Driver::Shown("in_game", "PuzzleReset"));
     // The player clears a chain first: the level has a score to lose.
     std::vector<std::pair<int, int>> chain;
-    ASSERT_TRUE(driver_.Until(
-        [&] {
-          return !board->IsTransitionRunning() && !board->IsChanging() &&
-                 !(chain = boardtest::FindChain(*board)).empty();
-        },
-        500));
+    ASSERT_NO_FATAL_FAILURE(WaitForChain(*board, chain));
     ASSERT_TRUE(DismissPopups(200));
     ASSERT_NO_FATAL_FAILURE(HoldChain(*board, chain));
     ASSERT_TRUE(driver_.Press(false));
